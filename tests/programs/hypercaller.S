@@ -1,5 +1,5 @@
-@ Tries the resident HYP stub from outside, and ends by having it enter the sample kernel in HYP
-@ mode, with r2 at what it found.
+@ Tries the resident HYP stub from outside, and has it take us back into HYP mode. There we
+@ enter the sample kernel, with r2 at what we found.
 @ In: HYP mode, r0 = hyp_resident_init, r1 = hyp_call_jump, r2 = the sample kernel
 #include "boot/assembly.inc"
 
@@ -24,9 +24,12 @@ routine start
 	hvc	#0
 	str	r0, found_unknown_call
 
-	adr	r2, found_main_id
-	mov	r0, r9
+	adr	r0, 1f
 	bx	r8
+
+1:	mov	r0, #0
+	adr	r2, found_main_id
+	bx	r9
 
 found_main_id:
 	.word	0
