@@ -12,6 +12,17 @@ namespace {
 
 using cells = std::span<const fdt32_t>;
 
+// libfdt takes a negative property length at its word, and may then walk in a circle for ever.
+// True if every tag from this node to the next leads forward.
+bool is_walkable(const void *tree, int node)
+{
+	for (int offset = node, next = 0;; offset = next) {
+		const uint32_t tag = fdt_next_tag(tree, offset, &next);
+		if (tag == FDT_END || (tag == FDT_BEGIN_NODE && offset != node)) return true;
+		if (next <= offset) return false;
+	}
+}
+
 // The whole cells of a property. They have no data() when the property is missing.
 cells cells_of(const void *tree, int node, const char *name)
 {
@@ -60,6 +71,7 @@ uint32_t select_ram_base(uint32_t candidate, const void *boot_params)
 {
 	const void *tree = boot_params;
 	if (!tree || fdt_magic(tree) != FDT_MAGIC) return candidate;
+	if (!is_walkable(tree, 0)) return candidate;
 
 	const uint32_t address_cells = read_root_cell_count(tree, "#address-cells");
 	const uint32_t size_cells = read_root_cell_count(tree, "#size-cells");
@@ -68,7 +80,7 @@ uint32_t select_ram_base(uint32_t candidate, const void *boot_params)
 	const uint32_t entry_cells = address_cells + size_cells;
 
 	uint32_t lowest = UINT32_MAX;
-	for (int node = fdt_next_node(tree, -1, nullptr); node >= 0;
+	for (int node = fdt_next_node(tree, -1, nullptr); node >= 0 && is_walkable(tree, node);
 	     node = fdt_next_node(tree, node, nullptr)) {
 		if (!is_memory_node(tree, node)) continue;
 

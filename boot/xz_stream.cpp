@@ -34,8 +34,12 @@ int unpack_xz_stream(const uint8_t *in, uint32_t in_size, uint8_t *out,
 {
 	xz_crc32_init();
 
-	const xz_ret outcome = decode(
-		{.in = in, .in_pos = 0, .in_size = in_size, .out = out, .out_pos = 0, .out_size = UINT32_MAX});
+	const xz_ret outcome = decode({.in = in,
+	                               .in_pos = 0,
+	                               .in_size = in_size,
+	                               .out = out,
+	                               .out_pos = 0,
+	                               .out_size = UINT32_MAX});
 	if (outcome == XZ_STREAM_END) return 0;
 
 	error(message_for(outcome));

@@ -27,7 +27,8 @@ uint32_t measure_cmdline(std::u16string_view text)
 
 		count += utf8_length(character);
 		if (count > max_cmdline_length) {
-			log_printf(LOG_ERROR "ERROR: Command line is too long: truncated to %d bytes\n", safe_cut);
+			log_printf(LOG_ERROR "ERROR: Command line is too long: truncated to %d bytes\n",
+			           safe_cut);
 			return safe_cut;
 		}
 	}
@@ -45,7 +46,8 @@ std::u16string_view load_options_text(const void *options, uint32_t size)
 pool_buffer<char> load_options_to_cmdline(const EFI_LOADED_IMAGE_PROTOCOL &image,
                                           int32_t *cmdline_size)
 {
-	const uint32_t count = measure_cmdline(load_options_text(image.LoadOptions, image.LoadOptionsSize));
+	const uint32_t count =
+		measure_cmdline(load_options_text(image.LoadOptions, image.LoadOptionsSize));
 
 	auto cmdline = allocate_pool<char>(EfiLoaderData, count + 1);
 	if (!cmdline) return {};

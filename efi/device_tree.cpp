@@ -75,7 +75,8 @@ bool fill_chosen(void *new_tree, const tree_contents &contents)
 	if (chosen.node < 0) return false;
 
 	const char *cmdline = contents.cmdline;
-	if (cmdline && *cmdline && !chosen.set("bootargs", cmdline, static_cast<int>(strlen(cmdline)) + 1))
+	if (cmdline && *cmdline &&
+	    !chosen.set("bootargs", cmdline, static_cast<int>(strlen(cmdline)) + 1))
 		return false;
 
 	if (contents.initrd_size != 0 &&

@@ -30,7 +30,8 @@ struct address_limits {
 result<open_file> open_volume(EFI_HANDLE device)
 {
 	EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *fs_proto = nullptr;
-	if (EFI_STATUS status = handle_protocol(device, EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID, fs_proto)) {
+	if (EFI_STATUS status =
+	        handle_protocol(device, EFI_SIMPLE_FILE_SYSTEM_PROTOCOL_GUID, fs_proto)) {
 		log_printf(LOG_ERROR "ERROR: Failed to handle fs_proto\n");
 		return status;
 	}
@@ -82,7 +83,8 @@ EFI_STATUS append_file(loaded_data &block, EFI_FILE_PROTOCOL &volume, file_info_
                        address_limits limits)
 {
 	EFI_FILE_PROTOCOL *file = nullptr;
-	if (EFI_STATUS status = volume.Open(&volume, &file, buffer.name.data(), EFI_FILE_MODE_READ, 0)) {
+	if (EFI_STATUS status =
+	        volume.Open(&volume, &file, buffer.name.data(), EFI_FILE_MODE_READ, 0)) {
 		log_printf(LOG_ERROR "ERROR: Failed to open file: %ls\n", buffer.name.data());
 		return status;
 	}
@@ -97,7 +99,8 @@ EFI_STATUS append_file(loaded_data &block, EFI_FILE_PROTOCOL &volume, file_info_
 		log_printf(LOG_ERROR "ERROR: Failed to allocate memory for files\n");
 		return status;
 	}
-	if (EFI_STATUS status = read_whole(*file, block.pages.data() + block.size, buffer.info.FileSize)) {
+	if (EFI_STATUS status =
+	        read_whole(*file, block.pages.data() + block.size, buffer.info.FileSize)) {
 		log_printf(LOG_ERROR "ERROR: Failed to read file\n");
 		return status;
 	}
@@ -123,7 +126,8 @@ result<loaded_data> load_files_named_in_options(const EFI_LOADED_IMAGE_PROTOCOL 
 	auto volume = open_volume(image.DeviceHandle);
 	if (!volume) return volume.error();
 	do {
-		if (EFI_STATUS status = append_file(block, *volume->get(), buffer, {soft_limit, hard_limit}))
+		if (EFI_STATUS status =
+		        append_file(block, *volume->get(), buffer, {soft_limit, hard_limit}))
 			return status;
 	} while (take_file_name(text, prefix, buffer.name));
 	return block;

@@ -210,7 +210,8 @@ void put_number(output &out, const field &spec, char conversion, uint64_t magnit
 	char *const end = area.data() + area.size();
 	const std::string_view digits(emit_digits(end, magnitude, conversion), end);
 
-	uint32_t content = std::max<uint32_t>(digits.size(), spec.precision_or(conversion == 'p' ? 8 : 1));
+	uint32_t content =
+		std::max<uint32_t>(digits.size(), spec.precision_or(conversion == 'p' ? 8 : 1));
 	if (spec.alternate && conversion == 'o') {
 		if (content == digits.size()) ++content;
 	} else if (spec.alternate && conversion != 'u' && content > 0) {

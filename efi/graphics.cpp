@@ -61,7 +61,8 @@ graphics_output *choose_output(std::span<EFI_HANDLE> handles, const EFI_GUID &pr
 		if (handle_protocol(handle, protocol, output) || !is_usable(*output->Mode->Info)) continue;
 
 		void *console = nullptr;
-		if (handle_protocol(handle, EFI_CONSOLE_OUT_DEVICE_GUID, console) == EFI_SUCCESS) return output;
+		if (handle_protocol(handle, EFI_CONSOLE_OUT_DEVICE_GUID, console) == EFI_SUCCESS)
+			return output;
 		if (!first_usable) first_usable = output;
 	}
 	return first_usable;
@@ -164,13 +165,15 @@ uint32_t choose_mode(graphics_output &output, const video_choice &request)
 
 } // namespace
 
-EFI_STATUS configure_graphics_output(display_info &record, const EFI_GUID &protocol, UINTN list_size)
+EFI_STATUS configure_graphics_output(display_info &record, const EFI_GUID &protocol,
+                                     UINTN list_size)
 {
 	auto handles = allocate_pool<EFI_HANDLE>(EfiLoaderData, list_size);
 	if (!handles) return handles.error();
 	if (EFI_STATUS status = locate_handles(protocol, list_size, handles->get())) return status;
 
-	graphics_output *output = choose_output({handles->get(), list_size / sizeof(EFI_HANDLE)}, protocol);
+	graphics_output *output =
+		choose_output({handles->get(), list_size / sizeof(EFI_HANDLE)}, protocol);
 	if (!output) return EFI_NOT_FOUND;
 
 	const uint32_t number = choose_mode(*output, video_request);

@@ -34,8 +34,10 @@ result<loaded_data> load_initrd_by_device_path(uint32_t hard_limit)
 	const EFI_DEVICE_PATH_PROTOCOL *path = &initrd_media_device_path.vendor.Header;
 	EFI_HANDLE handle = nullptr;
 	EFI_LOAD_FILE2_PROTOCOL *loader = nullptr;
-	EFI_STATUS status = boot_services().LocateDevicePath(&EFI_LOAD_FILE2_PROTOCOL_GUID, &path, &handle);
-	if (status == EFI_SUCCESS) status = handle_protocol(handle, EFI_LOAD_FILE2_PROTOCOL_GUID, loader);
+	EFI_STATUS status =
+		boot_services().LocateDevicePath(&EFI_LOAD_FILE2_PROTOCOL_GUID, &path, &handle);
+	if (status == EFI_SUCCESS)
+		status = handle_protocol(handle, EFI_LOAD_FILE2_PROTOCOL_GUID, loader);
 	if (status == EFI_NOT_FOUND) return loaded_data{};
 	if (status) return status;
 

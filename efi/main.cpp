@@ -30,7 +30,8 @@ EFI_STATUS fail(EFI_STATUS status, const char *message)
 display_table set_up_graphics()
 {
 	UINTN list_size = 0;
-	if (locate_handles(EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID, list_size, nullptr) != EFI_BUFFER_TOO_SMALL)
+	if (locate_handles(EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID, list_size, nullptr) !=
+	    EFI_BUFFER_TOO_SMALL)
 		return {};
 
 	display_table display = create_display_info();
@@ -109,7 +110,8 @@ extern "C" EFI_STATUS uefi_image_main(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE 
 	publish_tpm_event_log();
 
 	auto tree_file = load_tree_file(*image, cmdline.get());
-	if (!tree_file) return fail(tree_file.error(), LOG_ERROR "ERROR: Failed to load device tree!\n");
+	if (!tree_file)
+		return fail(tree_file.error(), LOG_ERROR "ERROR: Failed to load device tree!\n");
 
 	tree_contents contents{.cmdline = cmdline.get()};
 	choose_tree(contents, *tree_file);
@@ -125,7 +127,8 @@ extern "C" EFI_STATUS uefi_image_main(EFI_HANDLE image_handle, EFI_SYSTEM_TABLE 
 
 	auto new_tree = build_tree_and_leave_boot_services(image_handle, contents);
 	if (!new_tree)
-		return fail(new_tree.error(), LOG_ERROR "ERROR: Failed to update FDT and exit boot services\n");
+		return fail(new_tree.error(),
+		            LOG_ERROR "ERROR: Failed to update FDT and exit boot services\n");
 
 	// This does not return, so no owner above gives anything back: it all stays for the kernel.
 	record_exit_cpu_state();

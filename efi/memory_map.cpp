@@ -25,8 +25,8 @@ EFI_STATUS read_memory_map(const memmap_query &query)
 		UINTN key = 0;
 		uint32_t version = 0;
 		descriptor_size = 0; // not every firmware reports it along with EFI_BUFFER_TOO_SMALL
-		const EFI_STATUS status =
-			boot_services().GetMemoryMap(&map_size, buffer->get(), &key, &descriptor_size, &version);
+		const EFI_STATUS status = boot_services().GetMemoryMap(&map_size, buffer->get(), &key,
+		                                                       &descriptor_size, &version);
 		if (status == EFI_BUFFER_TOO_SMALL) continue;
 		if (status) return status;
 		if ((buffer_size - map_size) / descriptor_size < spare_descriptors) continue;

@@ -12,10 +12,12 @@ namespace {
 
 constexpr uint64_t four_gib = 1ULL << 32;
 
-result<page_block> allocate_pages(EFI_ALLOCATE_TYPE how, uint32_t size, EFI_PHYSICAL_ADDRESS address)
+result<page_block> allocate_pages(EFI_ALLOCATE_TYPE how, uint32_t size,
+                                  EFI_PHYSICAL_ADDRESS address)
 {
 	if (size > max_pages_size) return EFI_OUT_OF_RESOURCES;
-	if (EFI_STATUS status = boot_services().AllocatePages(how, EfiLoaderData, pages_for(size), &address))
+	if (EFI_STATUS status =
+	        boot_services().AllocatePages(how, EfiLoaderData, pages_for(size), &address))
 		return status;
 	return page_block(address, size);
 }
@@ -25,10 +27,12 @@ std::optional<uint32_t> fit_into(const EFI_MEMORY_DESCRIPTOR &range, uint32_t pa
                                  uint32_t alignment, uint32_t lowest_address)
 {
 	// Memory that can be unplugged is no place for something that cannot move.
-	if (range.Type != EfiConventionalMemory || range.Attribute & EFI_MEMORY_HOT_PLUGGABLE) return {};
+	if (range.Type != EfiConventionalMemory || range.Attribute & EFI_MEMORY_HOT_PLUGGABLE)
+		return {};
 	if (range.NumberOfPages < pages || range.PhysicalStart >= four_gib) return {};
 
-	const uint64_t start = align_up(std::max<uint64_t>(range.PhysicalStart, lowest_address), alignment);
+	const uint64_t start =
+		align_up(std::max<uint64_t>(range.PhysicalStart, lowest_address), alignment);
 	const uint64_t end = start + uint64_t{pages} * EFI_PAGE_SIZE;
 	const uint64_t range_end = range.PhysicalStart + range.NumberOfPages * EFI_PAGE_SIZE;
 	if (start >= four_gib || end > std::min(range_end, four_gib)) return {};

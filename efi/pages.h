@@ -48,7 +48,8 @@ private:
 	uint32_t size_ = 0;
 };
 
-// Something that was loaded: size bytes at the start of the pages. Address and size are 0 for nothing.
+// Something that was loaded: size bytes at the start of the pages. Address and size are 0 for
+// nothing.
 struct loaded_data {
 	page_block pages;
 	uint32_t size = 0;

@@ -46,8 +46,8 @@ EFI_STATUS publish_rng_seed()
 
 	auto buffer = allocate_pool<rng_seed_record>(EfiACPIReclaimMemory, record_size);
 	if (!buffer)
-		return give_up(buffer.error(), LOG_WARNING "WARNING: Failed to allocate memory for RNG seed.\n",
-		               earlier);
+		return give_up(buffer.error(),
+		               LOG_WARNING "WARNING: Failed to allocate memory for RNG seed.\n", earlier);
 	rng_seed_record *record = buffer->get();
 
 	EFI_STATUS status = get_fresh_bytes(*rng, record->seed());

@@ -48,9 +48,10 @@ void read_runtime_map_policy()
 		properties && (properties->MemoryProtectionAttribute &
 	                   EFI_PROPERTIES_RUNTIME_MEMORY_PROTECTION_NON_EXECUTABLE_PE_DATA);
 
-	const auto *services =
-		static_cast<const EFI_RT_PROPERTIES_TABLE *>(find_config_table(EFI_RT_PROPERTIES_TABLE_GUID));
-	if (services && !(services->RuntimeServicesSupported & EFI_RT_SUPPORTED_SET_VIRTUAL_ADDRESS_MAP))
+	const auto *services = static_cast<const EFI_RT_PROPERTIES_TABLE *>(
+		find_config_table(EFI_RT_PROPERTIES_TABLE_GUID));
+	if (services &&
+	    !(services->RuntimeServicesSupported & EFI_RT_SUPPORTED_SET_VIRTUAL_ADDRESS_MAP))
 		opt_novamap = true;
 }
 

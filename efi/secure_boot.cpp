@@ -20,7 +20,8 @@ bool owner_turned_checks_off()
 {
 	uint8_t state = 0;
 	uint32_t attributes = 0;
-	return read_byte_variable(u"MokSBStateRT", MOK_VARIABLE_GUID, state, &attributes) == EFI_SUCCESS &&
+	return read_byte_variable(u"MokSBStateRT", MOK_VARIABLE_GUID, state, &attributes) ==
+	           EFI_SUCCESS &&
 	       !(attributes & EFI_VARIABLE_NON_VOLATILE) && state == 1;
 }
 

@@ -16,7 +16,10 @@ struct tpm_log_record {
 	uint32_t preboot_final_bytes; // of the final-events table, which the log holds too
 	uint8_t log_format;
 
-	uint8_t *log() { return reinterpret_cast<uint8_t *>(this) + offsetof(tpm_log_record, log_format) + 1; }
+	uint8_t *log()
+	{
+		return reinterpret_cast<uint8_t *>(this) + offsetof(tpm_log_record, log_format) + 1;
+	}
 };
 static_assert(sizeof(tpm_log_record) == 12 && offsetof(tpm_log_record, log_format) == 8);
 
@@ -30,7 +33,8 @@ std::optional<event_log> get_event_log(EFI_TCG2_PROTOCOL &tcg2, EFI_TCG2_EVENT_L
 {
 	event_log log{format};
 	BOOLEAN truncated = false;
-	if (tcg2.GetEventLog(&tcg2, format, &log.location, &log.last_entry, &truncated) || !log.location)
+	if (tcg2.GetEventLog(&tcg2, format, &log.location, &log.last_entry, &truncated) ||
+	    !log.location)
 		return {};
 	return log;
 }

@@ -52,7 +52,8 @@ void apply_resolution(const char *text)
 		return;
 
 	if (ends_item(*text))
-		video_request = {video_kind::by_resolution, width, height, format, static_cast<uint8_t>(depth)};
+		video_request = {video_kind::by_resolution, width, height, format,
+		                 static_cast<uint8_t>(depth)};
 }
 
 void apply_item(const char *item)

@@ -60,7 +60,8 @@ void measure(const char *title, const bytes &kernel)
 	const uint32_t stream_size = image["payload_size_trailer"] - image["compressed_kernel"];
 	std::printf("%s: %zu bytes, compressed to %u\n", title, kernel.size(), stream_size);
 	std::printf("  %.2f instructions a byte (%lu in all)\n",
-	            static_cast<double>(instructions) / static_cast<double>(kernel.size()), instructions);
+	            static_cast<double>(instructions) / static_cast<double>(kernel.size()),
+	            instructions);
 	std::printf("  loader %u bytes, stack peak %u bytes, heap peak %u bytes\n",
 	            image["compressed_kernel"], stack_top - lowest, highest - stack_top);
 	std::fflush(stdout);

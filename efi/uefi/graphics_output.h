@@ -2,10 +2,8 @@
 
 #include "efi/uefi/base.h"
 
-constexpr EFI_GUID EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID =
-	guid("9042a9de-23dc-4a38-96fb-7aded080516a");
-constexpr EFI_GUID EFI_CONSOLE_OUT_DEVICE_GUID =
-	guid("d3b36f2c-d551-11d4-9a46-0090273fc14d");
+constexpr EFI_GUID EFI_GRAPHICS_OUTPUT_PROTOCOL_GUID = guid("9042a9de-23dc-4a38-96fb-7aded080516a");
+constexpr EFI_GUID EFI_CONSOLE_OUT_DEVICE_GUID = guid("d3b36f2c-d551-11d4-9a46-0090273fc14d");
 
 enum EFI_GRAPHICS_PIXEL_FORMAT : int32_t {
 	PixelRedGreenBlueReserved8BitPerColor,

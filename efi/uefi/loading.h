@@ -3,8 +3,7 @@
 
 #include "efi/uefi/system_table.h"
 
-constexpr EFI_GUID EFI_LOADED_IMAGE_PROTOCOL_GUID =
-	guid("5b1b31a1-9562-11d2-8e3f-00a0c969723b");
+constexpr EFI_GUID EFI_LOADED_IMAGE_PROTOCOL_GUID = guid("5b1b31a1-9562-11d2-8e3f-00a0c969723b");
 
 struct EFI_LOADED_IMAGE_PROTOCOL {
 	uint32_t Revision;
@@ -58,8 +57,7 @@ struct EFI_SIMPLE_FILE_SYSTEM_PROTOCOL {
 };
 static_assert(offsetof(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL, OpenVolume) == 8);
 
-constexpr EFI_GUID EFI_LOAD_FILE2_PROTOCOL_GUID =
-	guid("4006c0c1-fcb3-403e-996d-4a6c8724e06d");
+constexpr EFI_GUID EFI_LOAD_FILE2_PROTOCOL_GUID = guid("4006c0c1-fcb3-403e-996d-4a6c8724e06d");
 
 struct EFI_LOAD_FILE2_PROTOCOL {
 	using EFI_LOAD_FILE2 = EFI_STATUS(EFI_LOAD_FILE2_PROTOCOL *, const EFI_DEVICE_PATH_PROTOCOL *,

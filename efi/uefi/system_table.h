@@ -131,8 +131,7 @@ struct EFI_PROPERTIES_TABLE {
 };
 static_assert(offsetof(EFI_PROPERTIES_TABLE, MemoryProtectionAttribute) == 8);
 
-constexpr EFI_GUID EFI_RT_PROPERTIES_TABLE_GUID =
-	guid("eb66918a-7eef-402a-842e-931d21c38ae9");
+constexpr EFI_GUID EFI_RT_PROPERTIES_TABLE_GUID = guid("eb66918a-7eef-402a-842e-931d21c38ae9");
 constexpr uint32_t EFI_RT_SUPPORTED_SET_VIRTUAL_ADDRESS_MAP = 1 << 7;
 
 struct EFI_RT_PROPERTIES_TABLE {

@@ -4,8 +4,7 @@
 #include "efi/uefi/base.h"
 
 constexpr EFI_GUID EFI_TCG2_PROTOCOL_GUID = guid("607f766c-7455-42be-930b-e4d76db2720f");
-constexpr EFI_GUID EFI_TCG2_FINAL_EVENTS_TABLE_GUID =
-	guid("1e2ed096-30e2-4254-bd89-863bbef82325");
+constexpr EFI_GUID EFI_TCG2_FINAL_EVENTS_TABLE_GUID = guid("1e2ed096-30e2-4254-bd89-863bbef82325");
 
 enum EFI_TCG2_EVENT_LOG_FORMAT : uint32_t {
 	EFI_TCG2_EVENT_LOG_FORMAT_TCG_1_2 = 1,

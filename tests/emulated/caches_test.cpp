@@ -34,13 +34,17 @@ public:
 		return trace_text();
 	}
 
-	uint32_t entry(uint32_t directory, uint32_t section) const { return ram.word(directory + 4 * section); }
+	uint32_t entry(uint32_t directory, uint32_t section) const
+	{
+		return ram.word(directory + 4 * section);
+	}
 };
 
 // Enabling starts from an SCTLR of 10000002, and disabling from 107f. On the protection-unit
 // processors TTBR0 and DACR are the registers for cacheable and bufferable.
 const std::string none;
-const std::string v4_on = "DSB TLBIALL SCTLR? TTBR0=80004000 DACR=ffffffff SCTLR=1000503f SCTLR? TLBIALL";
+const std::string v4_on =
+	"DSB TLBIALL SCTLR? TTBR0=80004000 DACR=ffffffff SCTLR=1000503f SCTLR? TLBIALL";
 const std::string v6_on =
 	"SCTLR? SCTLR=10400000 DSB TLBIALL SCTLR? TTBR0=80004000 DACR=ffffffff SCTLR=1040503d SCTLR? TLBIALL";
 const std::string v7_on = "SCTLR? SCTLR=10000022 isb MMFR0? DSB TLBIALL SCTLR? TTBR0=80004000"
@@ -49,8 +53,9 @@ const std::string fa526_on =
 	"c7,c7,0 DSB TLBIALL SCTLR? TTBR0=80004000 DACR=ffffffff SCTLR=1000100f SCTLR? TLBIALL";
 const std::string mpu740_on =
 	"c6,c7,0=3f TTBR0=80 DACR=80 c5,c0,0=c000 c7,c0,0 SCTLR? SCTLR=1000000f c7,c0,0";
-const std::string mpu94x_on = "c6,c7,0=3f c6,c7,1=3f TTBR0=80 c2,c0,1=80 DACR=80 c5,c0,1=c000"
-							  " c5,c0,0=c000 DSB ICIALLU c7,c6,0 SCTLR? SCTLR=1000102f ICIALLU c7,c6,0";
+const std::string mpu94x_on =
+	"c6,c7,0=3f c6,c7,1=3f TTBR0=80 c2,c0,1=80 DACR=80 c5,c0,1=c000"
+	" c5,c0,0=c000 DSB ICIALLU c7,c6,0 SCTLR? SCTLR=1000102f ICIALLU c7,c6,0";
 
 const std::string v4_off = "SCTLR? SCTLR=1072 c7,c7,0 TLBIALL";
 const std::string v7_off = "SCTLR? SCTLR=107a TLBIALL BPIALL DSB ISB";
@@ -61,7 +66,8 @@ const std::string v4_flush = "CTR? ICIALLU c7,c6,0 DSB";
 const std::string v5tej_flush = "c7,c14,3? c7,c14,3? c7,c14,3? ICIALLU DSB";
 const std::string v6_flush = "c7,c14,0 ICIALLU c7,c15,0 DSB";
 const std::string v7_barriers = "DSB ICIALLU DSB ISB";
-const std::string v7_flush = "SCTLR? MMFR1? CTR? DCCIMVAC=80008000 DCCIMVAC=80008040 " + v7_barriers;
+const std::string v7_flush =
+	"SCTLR? MMFR1? CTR? DCCIMVAC=80008000 DCCIMVAC=80008040 " + v7_barriers;
 const std::string fa526_flush = "c7,c14,0 ICIALLU DSB";
 
 std::string mpu94x_flush()
@@ -69,7 +75,8 @@ std::string mpu94x_flush()
 	std::string text;
 	for (uint32_t segment = 8; segment--;)
 		for (uint32_t index = 64; index--;)
-			text += segment || index ? "c7,c14,2=" + hex(index << 26 | segment << 5) + " " : "c7,c14,2 ";
+			text += segment || index ? "c7,c14,2=" + hex(index << 26 | segment << 5) + " "
+			                         : "c7,c14,2 ";
 	return text + "c7,c6,0 ICIALLU DSB";
 }
 
@@ -120,7 +127,8 @@ TEST(caches, armv7_follows_the_feature_registers)
 	cache_layer cpu;
 	cpu.on_write = [](uint32_t, uint32_t) { FAIL() << "no page directory is written"; };
 	cpu.system_registers["MMFR0"] = 0x00210030;
-	EXPECT_EQ(cpu.operation("enable", 0x20), "SCTLR? MMFR0? DSB SCTLR? ISB SCTLR=40503c SCTLR? ISB");
+	EXPECT_EQ(cpu.operation("enable", 0x20),
+	          "SCTLR? MMFR0? DSB SCTLR? ISB SCTLR=40503c SCTLR? ISB");
 
 	cpu.system_registers["MMFR1"] = 0x00030000;
 	EXPECT_EQ(cpu.operation("flush", 0), "SCTLR? SCTLR=20 isb MMFR1? c7,c14,0 " + v7_barriers);
@@ -180,8 +188,8 @@ TEST(caches, the_page_directory_caches_the_window_and_the_code_alone)
 		uint32_t image_offset;
 		uint32_t destination;
 		uint32_t directory;
-		uint32_t window;     // its first section
-		uint32_t code;       // the first of its two sections
+		uint32_t window; // its first section
+		uint32_t code;   // the first of its two sections
 		uint32_t attributes;
 	} cases[] = {
 		{0x410fc075, 0x80000000, 0x4000000, 0x80008000, 0x80004000, 0x800, 0x840, 0xc0e},
@@ -196,7 +204,9 @@ TEST(caches, the_page_directory_caches_the_window_and_the_code_alone)
 		SCOPED_TRACE("image at " + hex(row.ram_base + row.image_offset));
 		cache_layer cpu(row.ram_base, row.image_offset);
 		cpu.system_registers["MIDR"] = row.main_id;
-		cpu.on_write = [&](uint32_t address, uint32_t) { EXPECT_LT(address - row.directory, 0x4000U); };
+		cpu.on_write = [&](uint32_t address, uint32_t) {
+			EXPECT_LT(address - row.directory, 0x4000U);
+		};
 		cpu.operation("enable", 0, row.destination);
 
 		EXPECT_EQ(cpu.reg(3), row.directory);

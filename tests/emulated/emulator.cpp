@@ -15,20 +15,22 @@ constexpr uint32_t mode_mask = 0x1f;
 
 // By opcode 1, CRn, CRm and opcode 2. Others, such as the protection unit's, go by those numbers.
 const std::map<std::string, std::string> register_names = {
-	{"0,c0,c0,0", "MIDR"},     {"0,c0,c0,1", "CTR"},       {"0,c0,c0,5", "MPIDR"},
-	{"0,c0,c1,1", "PFR1"},     {"0,c0,c1,4", "MMFR0"},     {"0,c0,c1,5", "MMFR1"},
-	{"0,c1,c0,0", "SCTLR"},    {"0,c2,c0,0", "TTBR0"},     {"0,c2,c0,2", "TTBCR"},
-	{"0,c3,c0,0", "DACR"},     {"0,c7,c5,0", "ICIALLU"},   {"0,c7,c5,4", "ISB"},
-	{"0,c7,c5,6", "BPIALL"},   {"0,c7,c10,4", "DSB"},      {"0,c7,c14,1", "DCCIMVAC"},
-	{"0,c8,c7,0", "TLBIALL"},  {"4,c0,c0,0", "VPIDR"},     {"4,c0,c0,5", "VMPIDR"},
-	{"4,c1,c0,0", "HSCTLR"},   {"4,c1,c1,0", "HCR"},       {"4,c1,c1,1", "HDCR"},
-	{"4,c1,c1,2", "HCPTR"},    {"4,c1,c1,3", "HSTR"},      {"4,c12,c0,0", "HVBAR"},
+	{"0,c0,c0,0", "MIDR"},      {"0,c0,c0,1", "CTR"},       {"0,c0,c0,5", "MPIDR"},
+	{"0,c0,c1,1", "PFR1"},      {"0,c0,c1,4", "MMFR0"},     {"0,c0,c1,5", "MMFR1"},
+	{"0,c1,c0,0", "SCTLR"},     {"0,c2,c0,0", "TTBR0"},     {"0,c2,c0,2", "TTBCR"},
+	{"0,c3,c0,0", "DACR"},      {"0,c7,c5,0", "ICIALLU"},   {"0,c7,c5,4", "ISB"},
+	{"0,c7,c5,6", "BPIALL"},    {"0,c7,c10,4", "DSB"},      {"0,c7,c14,1", "DCCIMVAC"},
+	{"0,c8,c7,0", "TLBIALL"},   {"4,c0,c0,0", "VPIDR"},     {"4,c0,c0,5", "VMPIDR"},
+	{"4,c1,c0,0", "HSCTLR"},    {"4,c1,c1,0", "HCR"},       {"4,c1,c1,1", "HDCR"},
+	{"4,c1,c1,2", "HCPTR"},     {"4,c1,c1,3", "HSTR"},      {"4,c12,c0,0", "HVBAR"},
 	{"4,c12,c9,5", "ICC_HSRE"}, {"4,c12,c11,0", "ICH_HCR"},
 };
 
 std::string register_name_in(uint32_t instruction)
 {
-	const auto field = [&](int shift, int mask) { return std::to_string(instruction >> shift & mask); };
+	const auto field = [&](int shift, int mask) {
+		return std::to_string(instruction >> shift & mask);
+	};
 	const std::string numbers =
 		field(21, 7) + ",c" + field(16, 15) + ",c" + field(0, 15) + "," + field(5, 7);
 	return register_names.contains(numbers) ? register_names.at(numbers) : numbers.substr(2);
@@ -84,7 +86,8 @@ emulator::emulator(uint32_t ram_base)
 		guarded(self, [=](emulator &cpu) { cpu.access(type == UC_MEM_WRITE, address, size); });
 	};
 	uc_hook hook = 0;
-	checked(uc_hook_add(engine_, &hook, UC_HOOK_CODE, reinterpret_cast<void *>(code_hook), this, 1, 0));
+	checked(
+		uc_hook_add(engine_, &hook, UC_HOOK_CODE, reinterpret_cast<void *>(code_hook), this, 1, 0));
 	checked(uc_hook_add(engine_, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
 	                    reinterpret_cast<void *>(data_hook), this, 1, 0));
 
@@ -194,7 +197,8 @@ void emulator::step(uint32_t address)
 void emulator::access(bool writes, uint32_t address, uint32_t size)
 {
 	// A doubleword needs only the alignment of a word.
-	if (address % std::min(size, 4U)) throw std::runtime_error("unaligned access at 0x" + hex(address));
+	if (address % std::min(size, 4U))
+		throw std::runtime_error("unaligned access at 0x" + hex(address));
 	if (const auto &watcher = writes ? on_write : on_read) watcher(address, size);
 }
 

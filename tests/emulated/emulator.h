@@ -51,7 +51,7 @@ public:
 	std::string trace_text() const;
 
 	memory ram;
-	std::map<std::string, uint32_t> system_registers; // those of a Cortex-A15, to begin with
+	std::map<std::string, uint32_t> system_registers;        // those of a Cortex-A15, to begin with
 	std::map<std::string, std::vector<uint32_t>> next_reads; // these answers come first
 	std::vector<std::string> trace;
 	std::string console; // what decompressor_char_out was given, unless the image has moved

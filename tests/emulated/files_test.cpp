@@ -43,7 +43,8 @@ TEST(tree_files, that_hold_nothing_leave_the_choice_to_the_firmware)
 
 TEST(tree_files, go_below_the_soft_limit_if_there_is_room)
 {
-	for (const auto &[soft, address] : {std::pair{0x42000ffeU, 0x41fff000U}, {0x40ffffff, 0x43000000}}) {
+	for (const auto &[soft, address] :
+	     {std::pair{0x42000ffeU, 0x41fff000U}, {0x40ffffff, 0x43000000}}) {
 		firmware uefi;
 		uefi.add_files({{u"a", "data"}});
 		uefi.set_options(u"f=a");
@@ -64,7 +65,9 @@ TEST(tree_files, that_cannot_be_loaded_end_the_boot)
 	};
 	const auto reading = [](uint32_t count) -> fault {
 		return [=](firmware &f) {
-			f.services["Read"] = [=, &f] { return f.cpu.ram.set_word(f.cpu.argument(1), count), success; };
+			f.services["Read"] = [=, &f] {
+				return f.cpu.ram.set_word(f.cpu.argument(1), count), success;
+			};
 		};
 	};
 	const auto second_of_size = [](uint64_t size) -> fault {
@@ -149,14 +152,16 @@ TEST(secure_boot, lets_a_file_be_opened_only_when_it_is_known_to_be_off)
 
 TEST(initrd, lies_within_the_kernels_reach)
 {
-	const std::pair<uint32_t, uint64_t> cases[] = {{0x40000000, 0x60ffffff}, {0xe0000000, 0xffffffff}};
+	const std::pair<uint32_t, uint64_t> cases[] = {{0x40000000, 0x60ffffff},
+	                                               {0xe0000000, 0xffffffff}};
 	for (const auto &[ram_base, limit] : cases) {
 		firmware uefi(ram_base);
 		uefi.regions[1] = {region::conventional, ram_base + 0x1200000, 0x8000};
 		uefi.add_initrd(filler(5000));
 		bytes asked;
 		uefi.services["AllocatePages"] = [&, allocate = uefi.services["AllocatePages"]] {
-			if (uefi.count("AllocatePages") == 2) asked = uefi.cpu.ram.read(uefi.cpu.argument(3), 8);
+			if (uefi.count("AllocatePages") == 2)
+				asked = uefi.cpu.ram.read(uefi.cpu.argument(3), 8);
 			return allocate();
 		};
 
@@ -190,8 +195,9 @@ TEST(initrd, is_reported_missing_only_when_one_was_on_offer)
 		prepare(uefi);
 
 		EXPECT_FALSE(uefi.boot().chosen.contains("orvex,initrd-start"));
-		EXPECT_THAT(uefi.console, HasSubstr(std::string("empty DTB\n") +
-		                                    (is_reported ? "EFI stub: ERROR: Failed to load initrd!\n" : "") +
-		                                    "EFI stub: Exiting"));
+		EXPECT_THAT(uefi.console,
+		            HasSubstr(std::string("empty DTB\n") +
+		                      (is_reported ? "EFI stub: ERROR: Failed to load initrd!\n" : "") +
+		                      "EFI stub: Exiting"));
 	}
 }

@@ -30,7 +30,8 @@ bytes table_of(size_t size, const std::map<size_t, uint32_t> &words)
 
 firmware::firmware(uint32_t ram_base)
 	: regions{{4, ram_base, free_memory / page},
-              {region::conventional, ram_base + free_memory, (emulator::ram_size - free_memory) / page},
+              {region::conventional, ram_base + free_memory,
+               (emulator::ram_size - free_memory) / page},
               {region::runtime_data, 0x04003000, 3, region::runtime}},
 	  cpu(ram_base), next_place_(ram_base + own_memory), next_pool_(ram_base + pool_memory)
 {
@@ -47,7 +48,8 @@ firmware::firmware(uint32_t ram_base)
 
 	device_handle_ = add_handle({});
 	loaded_image = place(table_of(64, {{12, device_handle_}}));
-	image_handle_ = add_handle({{guid_bytes("5b1b31a1-9562-11d2-8e3f-00a0c969723b"), loaded_image}});
+	image_handle_ =
+		add_handle({{guid_bytes("5b1b31a1-9562-11d2-8e3f-00a0c969723b"), loaded_image}});
 }
 
 void firmware::set_options(const std::u16string &options)
@@ -171,7 +173,8 @@ void firmware::check_write(uint32_t address, uint32_t size) const
 	const uint32_t offset = address - cpu.ram.base;
 	const uint32_t in_image = offset - image_memory;
 	const bytes &file = small_image().file;
-	if (offset < own_memory || (in_image >= le32_at(file, 0x70) && in_image < le32_at(file, 0x90)) ||
+	if (offset < own_memory ||
+	    (in_image >= le32_at(file, 0x70) && in_image < le32_at(file, 0x90)) ||
 	    pages.contains(address - address % page))
 		return;
 
@@ -215,7 +218,8 @@ bool firmware::is_free(uint64_t start, uint64_t count) const
 	const uint64_t end = start + count * page;
 	return pages.lower_bound(start) == pages.lower_bound(end) &&
 	       std::ranges::any_of(regions, [&](const region &r) {
-			   return r.type == region::conventional && r.start <= start && end <= r.start + r.size();
+			   return r.type == region::conventional && r.start <= start &&
+		              end <= r.start + r.size();
 		   });
 }
 
@@ -226,7 +230,8 @@ uint32_t firmware::make_boot_services()
 		return answer(2, allocate(arg(0), bytes(arg(1), '\xcd')));
 	};
 	const auto create_event = [this] {
-		require(arg(0) == 0x80000000 && !arg(1) && !arg(2) && !arg(3), "the event is a plain timer");
+		require(arg(0) == 0x80000000 && !arg(1) && !arg(2) && !arg(3),
+		        "the event is a plain timer");
 		return answer(4, *events.insert(place("")).first);
 	};
 	const auto set_timer = [this] {
@@ -235,7 +240,8 @@ uint32_t firmware::make_boot_services()
 		return success;
 	};
 	const auto wait_for_event = [this] {
-		require(arg(0) == 2 && cpu.ram.word(arg(1)) == key_event && events.contains(cpu.ram.word(arg(1) + 4)),
+		require(arg(0) == 2 && cpu.ram.word(arg(1)) == key_event &&
+		            events.contains(cpu.ram.word(arg(1) + 4)),
 		        "the wait is for the key, then the timer");
 		if (!key_is_pressed) microseconds_waited += timer_ticks_ / 10;
 		return answer(2, key_is_pressed ? 0 : 1);
@@ -251,7 +257,8 @@ uint32_t firmware::make_boot_services()
 	const auto locate_device_path = [this] {
 		const uint32_t path = cpu.ram.word(arg(1));
 		const bytes expected = bytes("\x04\x03\x14\x00", 4) +
-		                       guid_bytes("5568e427-68fc-4f3d-ac74-ca555231cc68") + le32(0x0004ff7f);
+		                       guid_bytes("5568e427-68fc-4f3d-ac74-ca555231cc68") +
+		                       le32(0x0004ff7f);
 		if (!initrd_handle_ || cpu.ram.read(path, 24) != expected) return not_found;
 		answer(1, path + 20);
 		return answer(2, initrd_handle_);
@@ -275,31 +282,33 @@ uint32_t firmware::make_boot_services()
 		return not_found;
 	};
 
-	return place(table_of(200, {
-		{32, offer("AllocatePages", [this] { return allocate_pages(); })},
-		{36, offer("FreePages", [this] { return free_pages(); })},
-		{40, offer("GetMemoryMap", [this] { return get_memory_map(); })},
-		{44, offer("AllocatePool", allocate_pool)},
-		{48, offer("FreePool", [this] { return free_pool(); })},
-		{52, offer("CreateEvent", create_event)},
-		{56, offer("SetTimer", set_timer)},
-		{60, offer("WaitForEvent", wait_for_event)},
-		{68, offer("CloseEvent", close_event)},
-		{88, offer("HandleProtocol", handle_protocol)},
-		{100, offer("LocateHandle", [this] { return locate_handle(); })},
-		{104, offer("LocateDevicePath", locate_device_path)},
-		{108, offer("InstallConfigurationTable", install_table)},
-		{128, offer("ExitBootServices", [this] { return exit_boot_services(); })},
-		{136, offer("Stall", stall)},
-		{148, offer("DisconnectController", disconnect)},
-		{172, offer("LocateProtocol", locate_protocol)},
-	}));
+	return place(
+		table_of(200, {
+						  {32, offer("AllocatePages", [this] { return allocate_pages(); })},
+						  {36, offer("FreePages", [this] { return free_pages(); })},
+						  {40, offer("GetMemoryMap", [this] { return get_memory_map(); })},
+						  {44, offer("AllocatePool", allocate_pool)},
+						  {48, offer("FreePool", [this] { return free_pool(); })},
+						  {52, offer("CreateEvent", create_event)},
+						  {56, offer("SetTimer", set_timer)},
+						  {60, offer("WaitForEvent", wait_for_event)},
+						  {68, offer("CloseEvent", close_event)},
+						  {88, offer("HandleProtocol", handle_protocol)},
+						  {100, offer("LocateHandle", [this] { return locate_handle(); })},
+						  {104, offer("LocateDevicePath", locate_device_path)},
+						  {108, offer("InstallConfigurationTable", install_table)},
+						  {128, offer("ExitBootServices", [this] { return exit_boot_services(); })},
+						  {136, offer("Stall", stall)},
+						  {148, offer("DisconnectController", disconnect)},
+						  {172, offer("LocateProtocol", locate_protocol)},
+					  }));
 }
 
 uint32_t firmware::make_runtime_services()
 {
 	const auto set_virtual_address_map = [this] {
-		require(arg(1) == descriptor_size && arg(2) == descriptor_version, "the map is of our kind");
+		require(arg(1) == descriptor_size && arg(2) == descriptor_version,
+		        "the map is of our kind");
 		virtual_map = parse_regions(cpu.ram.read(arg(3), arg(0)), descriptor_size);
 		return success;
 	};
@@ -309,7 +318,8 @@ uint32_t firmware::make_runtime_services()
 
 uint32_t firmware::make_console_input()
 {
-	return place(le_words({0, offer("ReadKeyStroke", [this] { return answer(1, 0x200000); }), key_event}));
+	return place(
+		le_words({0, offer("ReadKeyStroke", [this] { return answer(1, 0x200000); }), key_event}));
 }
 
 uint32_t firmware::make_console_output()
@@ -333,7 +343,8 @@ uint32_t firmware::allocate_pages()
 	if (at_address) {
 		if (start % page || !is_free(start, count)) return not_found;
 	} else {
-		const uint64_t end = std::min(start + 1, uint64_t{cpu.ram.base} + cpu.ram.size) / page * page;
+		const uint64_t end =
+			std::min(start + 1, uint64_t{cpu.ram.base} + cpu.ram.size) / page * page;
 		if (end < cpu.ram.base + count * page) return out_of_resources;
 		for (start = end - count * page; !is_free(start, count); start -= page)
 			if (start == cpu.ram.base) return out_of_resources;
@@ -408,7 +419,8 @@ uint32_t firmware::exit_boot_services()
 	require(arg(1) == map_key_, "nothing is allocated or freed after the map has been read");
 	if (stale_exits-- > 0) {
 		++map_key_;
-		regions.push_back({region::runtime_data, 0x05000000 + regions.size() * 0x10000, 1, region::runtime});
+		regions.push_back(
+			{region::runtime_data, 0x05000000 + regions.size() * 0x10000, 1, region::runtime});
 		return invalid_parameter;
 	}
 	exited_ = true;
@@ -418,8 +430,9 @@ uint32_t firmware::exit_boot_services()
 uint32_t firmware::get_variable()
 {
 	const std::u16string name = cpu.ram.utf16_text(arg(0));
-	const bytes vendor = guid_bytes(name == u"MokSBStateRT" ? "605dab50-e046-4300-abb6-3dd810dd8b23"
-	                                                        : "8be4df61-93ca-11d2-aa0d-00e098032b8c");
+	const bytes vendor =
+		guid_bytes(name == u"MokSBStateRT" ? "605dab50-e046-4300-abb6-3dd810dd8b23"
+	                                       : "8be4df61-93ca-11d2-aa0d-00e098032b8c");
 	if (!variables.contains(name) || guid_arg(1) != vendor) return not_found;
 
 	const variable &found = variables.at(name);

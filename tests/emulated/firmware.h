@@ -75,7 +75,7 @@ public:
 	// What it does wrong. Calls are counted from 1. A failed release still takes place.
 	void fail(const std::string &name, int occurrence, uint32_t status = device_error);
 	size_t failing_call = 0;
-	int stale_exits = 0; // how often the map changes as ExitBootServices begins
+	int stale_exits = 0;                     // how often the map changes as ExitBootServices begins
 	std::map<std::string, service> services; // a test may replace any
 
 	// Runs the image. Returns its status, or nothing once the kernel has arrived intact.

@@ -77,13 +77,15 @@ void firmware::add_initrd(const bytes &contents)
 void firmware::add_rng(bool has_raw_algorithm)
 {
 	const uint32_t get_rng = offer("GetRNG", [=, this] {
-		if (arg(1) && !(has_raw_algorithm && guid_arg(1) == guid_bytes("e43176d7-b6e8-4827-b784-7ffdc4b68561")))
+		if (arg(1) && !(has_raw_algorithm &&
+		                guid_arg(1) == guid_bytes("e43176d7-b6e8-4827-b784-7ffdc4b68561")))
 			return unsupported;
 		check_write(arg(3), arg(2));
 		cpu.ram.write(arg(3), bytes(arg(2), arg(1) ? 'R' : 'D'));
 		return success;
 	});
-	add_handle({{guid_bytes("3152bca5-eade-433d-862e-c01cdc291f44"), place(le_words({0, get_rng}))}});
+	add_handle(
+		{{guid_bytes("3152bca5-eade-433d-862e-c01cdc291f44"), place(le_words({0, get_rng}))}});
 }
 
 void firmware::add_tpm(uint32_t format, const bytes &log, std::optional<int> last_offset)
@@ -95,8 +97,8 @@ void firmware::add_tpm(uint32_t format, const bytes &log, std::optional<int> las
 		cpu.ram.write(arg(4), bytes(1, '\0'));
 		return success;
 	});
-	add_handle(
-		{{guid_bytes("607f766c-7455-42be-930b-e4d76db2720f"), place(le_words({0, get_event_log}))}});
+	add_handle({{guid_bytes("607f766c-7455-42be-930b-e4d76db2720f"),
+	             place(le_words({0, get_event_log}))}});
 }
 
 void firmware::add_display(const display &screen)
@@ -114,7 +116,8 @@ void firmware::add_display(const display &screen)
 	displays_[protocol] = screen;
 	show_mode(protocol, screen.current);
 
-	std::map<bytes, uint32_t> protocols{{guid_bytes("9042a9de-23dc-4a38-96fb-7aded080516a"), protocol}};
+	std::map<bytes, uint32_t> protocols{
+		{guid_bytes("9042a9de-23dc-4a38-96fb-7aded080516a"), protocol}};
 	if (screen.is_console) protocols[guid_bytes("d3b36f2c-d551-11d4-9a46-0090273fc14d")] = 0;
 	add_handle(protocols);
 }
@@ -123,14 +126,16 @@ void firmware::show_mode(uint32_t protocol, uint32_t number)
 {
 	const display &screen = displays_.at(protocol);
 	const uint32_t information = place(mode_information(screen.modes.at(number)));
-	cpu.ram.set_word(protocol + 12, place(le32(screen.modes.size()) + le_words({number, information, 36}) +
-	                                      le64(screen.frame_buffer) + le32(0)));
+	cpu.ram.set_word(protocol + 12,
+	                 place(le32(screen.modes.size()) + le_words({number, information, 36}) +
+	                       le64(screen.frame_buffer) + le32(0)));
 }
 
 void firmware::add_pci(std::vector<pci_function> &functions)
 {
 	const uint32_t read = offer("Pci.Read", [this] {
-		require(arg(1) == 1 && arg(3) == 1 && (arg(2) == 4 || arg(2) == 10), "one known word is read");
+		require(arg(1) == 1 && arg(3) == 1 && (arg(2) == 4 || arg(2) == 10),
+		        "one known word is read");
 		const pci_function &function = *pci_.at(arg(0));
 		cpu.ram.write(arg(4), le16(arg(2) == 4 ? function.command : function.device_class));
 		return success;
@@ -149,7 +154,8 @@ void firmware::add_pci(std::vector<pci_function> &functions)
 	for (pci_function &function : functions) {
 		const uint32_t protocol =
 			place(bytes(24, '\0') + le_words({read, write}) + bytes(24, '\0') + le32(get_location));
-		const uint32_t handle = add_handle({{guid_bytes("4cf5b200-68b8-4ca5-9eec-b23e3f50029a"), protocol}});
+		const uint32_t handle =
+			add_handle({{guid_bytes("4cf5b200-68b8-4ca5-9eec-b23e3f50029a"), protocol}});
 		pci_[protocol] = pci_[handle] = &function;
 	}
 }

@@ -36,8 +36,11 @@ std::string graphics_words(const firmware &uefi)
 std::string described_mode(const firmware &uefi)
 {
 	const bytes record = uefi.table_contents(display_guid, region::runtime_data);
-	const auto field = [&](size_t at, uint32_t mask) { return std::to_string(le32_at(record, at) & mask); };
-	return field(18, 0xffff) + "x" + field(20, 0xffff) + "-" + field(22, 0xffff) + " red at " + field(39, 0xff);
+	const auto field = [&](size_t at, uint32_t mask) {
+		return std::to_string(le32_at(record, at) & mask);
+	};
+	return field(18, 0xffff) + "x" + field(20, 0xffff) + "-" + field(22, 0xffff) + " red at " +
+	       field(39, 0xff);
 }
 
 } // namespace
@@ -94,8 +97,10 @@ TEST(graphics, the_request_chooses_the_mode)
 		uefi.boot();
 
 		EXPECT_EQ(described_mode(uefi), row.mode);
-		EXPECT_EQ(graphics_words(uefi), row.error.empty() ? "" : "EFI stub: ERROR: " + row.error + "\n");
-		EXPECT_EQ(uefi.count("SetMode"), row.mode != current || row.failing_call == std::string("SetMode"));
+		EXPECT_EQ(graphics_words(uefi),
+		          row.error.empty() ? "" : "EFI stub: ERROR: " + row.error + "\n");
+		EXPECT_EQ(uefi.count("SetMode"),
+		          row.mode != current || row.failing_call == std::string("SetMode"));
 	}
 }
 
@@ -122,7 +127,8 @@ TEST(graphics, the_list_waits_for_a_key_or_ten_seconds)
 		{[](firmware &f) { f.key_is_pressed = true; }, list, 0},
 		{[](firmware &) {}, list, 10'000'000},
 		{[](firmware &f) { f.fail("SetTimer", 1); }, list + no_key, 10'000'000},
-		{[](firmware &f) { f.cpu.ram.set_word(f.system_table + 36, 0); }, list + no_key, 10'000'000},
+		{[](firmware &f) { f.cpu.ram.set_word(f.system_table + 36, 0); }, list + no_key,
+	     10'000'000},
 	};
 	for (const auto &[prepare, words, microseconds] : cases) {
 		firmware uefi;

@@ -41,7 +41,8 @@ TEST_F(library, copies_and_fills_at_every_alignment_and_overlap)
 				std::memset(&expected[64 + to], 0x1f7, size);
 
 				EXPECT_EQ(cpu.call("memmove", {first + to, first + from, size}), first + to);
-				EXPECT_EQ(cpu.call("memcpy", {first + 32 + to, first + from, size}), first + 32 + to);
+				EXPECT_EQ(cpu.call("memcpy", {first + 32 + to, first + from, size}),
+				          first + 32 + to);
 				EXPECT_EQ(cpu.call("memset", {first + 64 + to, 0x1f7, size}), first + 64 + to);
 				ASSERT_EQ(cpu.ram.read(first, 96), expected) << to << " " << from << " " << size;
 			}
@@ -71,7 +72,8 @@ TEST_F(library, compares_and_searches_as_the_standard_says)
 			EXPECT_EQ(sign(call("memcmp", {first, second, common})), sign(a.compare(b)));
 			EXPECT_EQ(call("strstr", {first, second}), placed(std::strstr(a.c_str(), b.c_str())));
 			EXPECT_EQ(call("strrchr", {first, wanted}), placed(std::strrchr(a.c_str(), wanted)));
-			EXPECT_EQ(call("memchr", {first, wanted, length}), placed(std::memchr(a.c_str(), wanted, length)));
+			EXPECT_EQ(call("memchr", {first, wanted, length}),
+			          placed(std::memchr(a.c_str(), wanted, length)));
 		}
 	}
 }

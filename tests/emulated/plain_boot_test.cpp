@@ -62,7 +62,8 @@ TEST(plain_boot, reads_a_tree_and_adjusts_its_table_wherever_it_runs)
 		const uint32_t tree = address + 0x6000000;
 		emulator cpu(address);
 		cpu.load(image, address);
-		cpu.ram.write(tree, flatten(root_node(1, 1, {memory_node({address + 0x2100000, 0x1000000})})));
+		cpu.ram.write(tree,
+		              flatten(root_node(1, 1, {memory_node({address + 0x2100000, 0x1000000})})));
 		int guard_reads = 0;
 		cpu.on_read = [&, guard = cpu.address_of("__stack_chk_guard")](uint32_t from, uint32_t) {
 			guard_reads += from == guard;
@@ -89,8 +90,9 @@ TEST(plain_boot, moves_and_defers_its_caches_exactly_when_it_is_in_the_way)
 		bool moves;
 		bool defers;
 	} cases[] = {
-		{at_the_limit, false, false},  {at_the_limit + 4, false, true}, {just_below, false, true},
-		{just_below + 4, true, true},  {destination, true, false},      {just_above - 4, true, false},
+		{at_the_limit, false, false}, {at_the_limit + 4, false, true},
+		{just_below, false, true},    {just_below + 4, true, true},
+		{destination, true, false},   {just_above - 4, true, false},
 		{just_above, false, false},
 	};
 	for (const auto &[address, moves, defers] : cases) {
@@ -102,7 +104,8 @@ TEST(plain_boot, moves_and_defers_its_caches_exactly_when_it_is_in_the_way)
 		// Deferred, the page directory is written after the data below the stack has been cleared.
 		bool cleared_before_caches = false;
 		cpu.on_write = [&](uint32_t to, uint32_t) {
-			if (to == destination - 4) cleared_before_caches = cpu.ram.word(cpu.reg(13) - 0x1100) == 0;
+			if (to == destination - 4)
+				cleared_before_caches = cpu.ram.word(cpu.reg(13) - 0x1100) == 0;
 		};
 		start_at(cpu, address, 0x47000000);
 
@@ -154,7 +157,8 @@ TEST(plain_boot, halts_with_its_message_on_a_bad_stream)
 	const std::string settings =
 		"Input was encoded with settings that are not supported by this XZ decoder";
 	const std::pair<boot_image, std::string> cases[] = {
-		{with_bit_flipped(good["compressed_kernel"]), "Input is not in the XZ format (wrong magic bytes)"},
+		{with_bit_flipped(good["compressed_kernel"]),
+	     "Input is not in the XZ format (wrong magic bytes)"},
 		{with_bit_flipped(good["compressed_kernel"] + 200), corrupt},
 		{with_bit_flipped(good["payload_size_trailer"] - 25), corrupt}, // the CRC of the data
 		{cut, corrupt},
@@ -219,10 +223,9 @@ TEST(hyp_stub, cleans_up_hyp_mode_and_touches_the_gic_only_as_far_as_it_answers)
 		cpu.next_reads["ICC_HSRE"] = hsre_reads;
 		cpu.call("hyp_resident_init");
 
-		EXPECT_EQ(cpu.trace_text(),
-		          "HVBAR=" + hex(cpu.address_of("hyp_resident_vectors")) +
-		              " HCR HCPTR HSTR HSCTLR HDCR? HDCR=6 SCTLR? SCTLR=c50078"
-		              " MIDR? VPIDR=412fc0f1 MPIDR? VMPIDR=80000001 PFR1?" +
-		              gic);
+		EXPECT_EQ(cpu.trace_text(), "HVBAR=" + hex(cpu.address_of("hyp_resident_vectors")) +
+		                                " HCR HCPTR HSTR HSCTLR HDCR? HDCR=6 SCTLR? SCTLR=c50078"
+		                                " MIDR? VPIDR=412fc0f1 MPIDR? VMPIDR=80000001 PFR1?" +
+		                                gic);
 	}
 }

@@ -54,7 +54,8 @@ TEST(seed, a_failure_leaves_the_earlier_one)
 		std::string words;
 	} cases[] = {
 		{"LocateProtocol", 2, true, ""},
-		{"AllocatePool", 5, true, "EFI stub: WARNING: Failed to allocate memory for RNG seed.\n" + retaining},
+		{"AllocatePool", 5, true,
+	     "EFI stub: WARNING: Failed to allocate memory for RNG seed.\n" + retaining},
 		{"GetRNG", 1, true, no_seed + retaining},
 		{"GetRNG", 1, false, no_seed},
 		{"InstallConfigurationTable", 2, true, no_seed + retaining},
@@ -92,13 +93,16 @@ TEST(tpm_log, is_copied_up_to_the_end_of_its_last_event)
 		bytes table;
 	} cases[] = {
 		{"TCG 1.2", 1, old_event + old_event, 132, tcg2_event, record(1, old_event + old_event, 0)},
-		{"TCG 2", 2, tcg2_header + tcg2_event, second, two_then_unknown, record(2, tcg2_header + tcg2_event, 176)},
+		{"TCG 2", 2, tcg2_header + tcg2_event, second, two_then_unknown,
+	     record(2, tcg2_header + tcg2_event, 176)},
 		{"empty", 2, tcg2_header, {}, unknown_event, record(2, "", 0)},
 		{"no log", 3, "", {}, "", ""},
 		{"the last entry below the first", 2, tcg2_header, -1, "", ""},
-		{"an event's size wraps", 1, old_event + bytes(28, 'x') + le32(0xffffffe0), 132, "", record(1, old_event, 0)},
+		{"an event's size wraps", 1, old_event + bytes(28, 'x') + le32(0xffffffe0), 132, "",
+	     record(1, old_event, 0)},
 		{"the total wraps", 2, tcg2_header + tcg2_event_start(1, 0xffffffa0), second, "", ""},
-		{"the final total wraps", 2, tcg2_header, 0, tcg2_event + tcg2_event_start(1, 0xffffffa0), ""},
+		{"the final total wraps", 2, tcg2_header, 0, tcg2_event + tcg2_event_start(1, 0xffffffa0),
+	     ""},
 	};
 	for (const auto &row : cases) {
 		SCOPED_TRACE(row.name);
@@ -108,7 +112,9 @@ TEST(tpm_log, is_copied_up_to_the_end_of_its_last_event)
 			uefi.add_table(final_events_guid, final_events_table(4, row.final_events));
 		uefi.boot();
 
-		EXPECT_EQ(uefi.tables.contains(tpm_log_guid) ? uefi.table_contents(tpm_log_guid, acpi_reclaim) : "",
+		EXPECT_EQ(uefi.tables.contains(tpm_log_guid)
+		              ? uefi.table_contents(tpm_log_guid, acpi_reclaim)
+		              : "",
 		          row.table);
 		EXPECT_THAT(uefi.console, Not(HasSubstr("ERROR")));
 	}
@@ -119,7 +125,8 @@ TEST(tpm_log, that_is_too_large_is_reported)
 	firmware uefi;
 	uefi.add_tpm(2, tcg2_header + tcg2_event_start(1, 0x10000000), tcg2_header.size());
 	uefi.boot();
-	EXPECT_THAT(uefi.console, HasSubstr("EFI stub: ERROR: Unable to allocate memory for event log\n"));
+	EXPECT_THAT(uefi.console,
+	            HasSubstr("EFI stub: ERROR: Unable to allocate memory for event log\n"));
 }
 
 TEST(pci, drivers_behind_bridges_are_stopped_and_then_the_bridges)
@@ -131,10 +138,14 @@ TEST(pci, drivers_behind_bridges_are_stopped_and_then_the_bridges)
 	uefi.set_options(u"efi=disable_early_pci_dma");
 	uefi.boot();
 
-	EXPECT_EQ(functions, (std::vector<pci_function>{{0, 0x0604, 0x0543}, {0, 0x0200, 7}, {1, 0x0300, 7},
-	                                                {1, 0x0380, 7, true}, {1, 0x0604, 3, true},
+	EXPECT_EQ(functions, (std::vector<pci_function>{{0, 0x0604, 0x0543},
+	                                                {0, 0x0200, 7},
+	                                                {1, 0x0300, 7},
+	                                                {1, 0x0380, 7, true},
+	                                                {1, 0x0604, 3, true},
 	                                                {2, 0x0604, 3, true}}));
-	std::erase_if(uefi.calls, [](auto &call) { return call != "Pci.Write" && call != "DisconnectController"; });
+	std::erase_if(uefi.calls,
+	              [](auto &call) { return call != "Pci.Write" && call != "DisconnectController"; });
 	EXPECT_THAT(uefi.calls, ElementsAre("DisconnectController", "DisconnectController",
 	                                    "DisconnectController", "Pci.Write", "Pci.Write"));
 }
@@ -151,7 +162,8 @@ TEST(pci, failures_are_reported_and_the_boot_goes_on)
 	} cases[] = {
 		{"LocateHandle", 2, not_found, "", 7},
 		{"LocateHandle", 2, device_error, unlisted, 7},
-		{"AllocatePool", 7, device_error, "EFI stub: ERROR: Failed to allocate memory for 'pci_handle'\n", 7},
+		{"AllocatePool", 7, device_error,
+	     "EFI stub: ERROR: Failed to allocate memory for 'pci_handle'\n", 7},
 		{"LocateHandle", 3, device_error, unlisted, 7},
 		{"Pci.Write", 1, device_error, "EFI stub: ERROR: Failed to disable PCI busmastering\n", 3},
 	};

@@ -24,11 +24,12 @@ TEST(uefi_boot, a_bare_firmware_gives_an_empty_tree_and_two_tables)
 
 TEST(uefi_boot, the_firmwares_tree_is_kept_but_for_its_reservations_and_what_is_ours_to_say)
 {
-	const node chosen{"chosen",
-	                  {{"bootargs", text_value("old")}, {"orvex,uefi-mmap-size", "x"}, {"other", "y"}}};
+	const node chosen{
+		"chosen", {{"bootargs", text_value("old")}, {"orvex,uefi-mmap-size", "x"}, {"other", "y"}}};
 	const node ram = memory_node({1, 2});
 
-	for (const auto &[options, bootargs] : {std::pair{u"", "old"}, {u"quiet \"é\"\nx", "quiet \"é\""}}) {
+	for (const auto &[options, bootargs] :
+	     {std::pair{u"", "old"}, {u"quiet \"é\"\nx", "quiet \"é\""}}) {
 		firmware uefi;
 		uefi.add_table(tree_guid, flatten(root_node(1, 1, {ram, chosen}), 3));
 		uefi.set_options(options);
@@ -85,9 +86,10 @@ TEST(uefi_reentry, cleans_the_hand_over_code_and_the_whole_tree_under_the_firmwa
 		return HasSubstr(text + " DSB");
 	};
 	const emulator &cpu = uefi.cpu;
-	EXPECT_THAT(cpu.trace_text(),
-	            AllOf(cleaning(cpu.address_of("cpu_cache_dispatch"), cpu.address_of("handover_end")),
-	                  cleaning(cpu.reg(2), cpu.reg(2) + kernel.tree.size()), Not(HasSubstr("TTBR0"))));
+	EXPECT_THAT(
+		cpu.trace_text(),
+		AllOf(cleaning(cpu.address_of("cpu_cache_dispatch"), cpu.address_of("handover_end")),
+	          cleaning(cpu.reg(2), cpu.reg(2) + kernel.tree.size()), Not(HasSubstr("TTBR0"))));
 	for (const char *routine : {"v7_caches_disable", "hand_over", "jump_to_kernel", "uefi_reentry"})
 		EXPECT_THAT(cpu.trace, Contains("DCCIMVAC=" + hex(cpu.address_of(routine) & ~63)));
 	EXPECT_EQ(cpu.cpsr() & 0xff, 0x13U) << "the firmware's masks stay";

@@ -12,7 +12,8 @@ class full_firmware : public firmware {
 public:
 	explicit full_firmware(const std::u16string &video)
 	{
-		set_options(u"efi=disable_early_pci_dma,debug video=efifb:" + video + u" dtb=tree dtb=more");
+		set_options(u"efi=disable_early_pci_dma,debug video=efifb:" + video +
+		            u" dtb=tree dtb=more");
 		add_display({{{640, 480, 1}, {800, 600, 0}}});
 		add_files({{u"tree", small_tree}, {u"more", filler(5000)}});
 		add_initrd(filler(100));
@@ -96,7 +97,8 @@ auto with_more_regions(int after_call, int count, uint64_t attributes)
 	return [=](firmware &uefi) {
 		uefi.services["GetMemoryMap"] = [=, &uefi, read = uefi.services["GetMemoryMap"]] {
 			if (uefi.count("GetMemoryMap") == after_call + 1)
-				uefi.regions.insert(uefi.regions.end(), count, {region::runtime_data, 0, 1, attributes});
+				uefi.regions.insert(uefi.regions.end(), count,
+				                    {region::runtime_data, 0, 1, attributes});
 			return read();
 		};
 		uefi.stale_exits = 1;
@@ -127,7 +129,8 @@ TEST_P(sweep, whichever_call_fails_the_kernel_boots_or_everything_is_given_back)
 			EXPECT_THAT(*status, AnyOf(device_error, load_error, out_of_resources, not_found));
 			EXPECT_THAT(errors_in(uefi.console), Not(IsEmpty()));
 		} else {
-			const bool has_initrd = handover(uefi.cpu.ram, uefi.cpu.reg(2)).chosen.contains("orvex,initrd-end");
+			const bool has_initrd =
+				handover(uefi.cpu.ram, uefi.cpu.reg(2)).chosen.contains("orvex,initrd-end");
 			const bool has_tree_file = !uefi.opened_names.empty();
 			EXPECT_EQ(uefi.pages.size(), 8192 + 512 + has_initrd + 2 * has_tree_file);
 		}
@@ -152,7 +155,9 @@ TEST(uefi_failures, each_has_its_messages_and_its_status)
 	const std::string no_exit = "Exit boot services failed.";
 	const std::string last_step = "Failed to update FDT and exit boot services";
 	const bytes tree = flatten({"", {{"filler", filler(2000)}}});
-	const auto tree_of_size = [](size_t size) { return flatten({"", {{"filler", bytes(size, 'x')}}}); };
+	const auto tree_of_size = [](size_t size) {
+		return flatten({"", {{"filler", bytes(size, 'x')}}});
+	};
 	constexpr std::nullopt_t boots = std::nullopt;
 
 	const struct {
@@ -161,22 +166,38 @@ TEST(uefi_failures, each_has_its_messages_and_its_status)
 		std::vector<std::string> errors;
 	} cases[] = {
 		{failing("AllocatePool", 1), device_error, {"allocate_pool() failed"}},
-		{failing("InstallConfigurationTable", 1), device_error, {"install_configuration_table() failed"}},
-		{[](firmware &f) { f.cpu.system_registers["MMFR0"] = 4; }, unsupported,
+		{failing("InstallConfigurationTable", 1),
+	     device_error,
+	     {"install_configuration_table() failed"}},
+		{[](firmware &f) { f.cpu.system_registers["MMFR0"] = 4; },
+	     unsupported,
 	     {"This LPAE kernel is not supported by your CPU"}},
 		{failing("HandleProtocol", 1), device_error, {"Failed to get loaded image protocol"}},
-		{failing("AllocatePool", 2), out_of_resources, {"getting command line via LOADED_IMAGE_PROTOCOL"}},
+		{failing("AllocatePool", 2),
+	     out_of_resources,
+	     {"getting command line via LOADED_IMAGE_PROTOCOL"}},
 		{failing("AllocatePool", 3), device_error, {"Failed to parse options"}},
 		{failing("GetMemoryMap", 1), device_error, {no_room, no_place}},
 		{failing("AllocatePages", 1), not_found, {no_room, no_place}},
-		{[](firmware &f) { f.add_table(tree_guid, bytes(64, 'x')); }, boots,
+		{[](firmware &f) { f.add_table(tree_guid, bytes(64, 'x')); },
+	     boots,
 	     {"Invalid header detected on UEFI supplied FDT, ignoring ..."}},
 		{failing("AllocatePool", 5), boots, {"Failed to allocate memreserve entry!"}},
-		{failing("InstallConfigurationTable", 2), boots, {"Failed to install memreserve config table!"}},
-		{failing("GetMemoryMap", 2), device_error, {"Unable to retrieve UEFI memory map.", last_step}},
-		{failing("AllocatePages", 2), load_error, {"Unable to allocate memory for new device tree.", last_step}},
-		{with_tree_file(bytes(64, 'x')), load_error, {"Device Tree header not valid!", no_tree, last_step}},
-		{with_tree_file(tree.substr(0, 1000)), load_error, {"Truncated device tree! foo!", no_tree, last_step}},
+		{failing("InstallConfigurationTable", 2),
+	     boots,
+	     {"Failed to install memreserve config table!"}},
+		{failing("GetMemoryMap", 2),
+	     device_error,
+	     {"Unable to retrieve UEFI memory map.", last_step}},
+		{failing("AllocatePages", 2),
+	     load_error,
+	     {"Unable to allocate memory for new device tree.", last_step}},
+		{with_tree_file(bytes(64, 'x')),
+	     load_error,
+	     {"Device Tree header not valid!", no_tree, last_step}},
+		{with_tree_file(tree.substr(0, 1000)),
+	     load_error,
+	     {"Truncated device tree! foo!", no_tree, last_step}},
 		{with_tree_file(tree_of_size(2 << 20)), load_error, {no_tree, last_step}},
 		{with_tree_file(tree_of_size((2 << 20) - 200)), load_error, {no_tree, last_step}},
 		{failing("GetMemoryMap", 3), load_error, {no_exit, last_step}},
@@ -211,10 +232,11 @@ TEST(uefi_failures, the_last_step_releases_in_the_reverse_order_and_leaves_the_t
 	};
 	EXPECT_EQ(uefi.start(), load_error);
 
-	// The new tree, the initial RAM disk, the tree's file and the kernel; the display; the command line.
+	// The new tree, the initial RAM disk, the tree's file and the kernel; the display; the command
+	// line.
 	EXPECT_THAT(page_counts, ElementsAre(512, 1, 2, 8192));
 	EXPECT_THAT(std::vector(uefi.calls.end() - 4, uefi.calls.end()),
 	            ElementsAre("FreePages", "InstallConfigurationTable", "FreePool", "FreePool"));
-	EXPECT_THAT(uefi.tables, UnorderedElementsAre(Key(cpu_state_guid), Key(tpm_log_guid), Key(seed_guid),
-	                                              Key(mem_reserve_guid)));
+	EXPECT_THAT(uefi.tables, UnorderedElementsAre(Key(cpu_state_guid), Key(tpm_log_guid),
+	                                              Key(seed_guid), Key(mem_reserve_guid)));
 }

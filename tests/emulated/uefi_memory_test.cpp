@@ -60,9 +60,10 @@ TEST(placement, keeps_32_mib_of_the_first_block_and_gives_the_rest_back)
 
 		const std::string moved = "EFI stub: Free memory starts at 0x" + hex(start) +
 		                          ", setting kernel_base to 0x" + hex(base) + "\n";
-		EXPECT_THAT(uefi.console, HasSubstr("Kernel...\n" + (base > start ? moved : "") +
-		                                    "EFI stub: DEBUG: image addr == 0x" + hex(base + 0x8000) +
-		                                    ", reserve_addr == 0x" + hex(base + 0x3000) + "\n"));
+		EXPECT_THAT(uefi.console,
+		            HasSubstr("Kernel...\n" + (base > start ? moved : "") +
+		                      "EFI stub: DEBUG: image addr == 0x" + hex(base + 0x8000) +
+		                      ", reserve_addr == 0x" + hex(base + 0x3000) + "\n"));
 	}
 }
 
@@ -86,7 +87,8 @@ TEST(placement, passes_over_ranges_that_will_not_do)
 TEST(pages, move_image_to_prefers_its_address_and_falls_back_on_the_first_fit)
 {
 	const struct {
-		std::vector<uint32_t> arguments; // image size, allocation size, preferred, alignment, lowest
+		std::vector<uint32_t>
+			arguments; // image size, allocation size, preferred, alignment, lowest
 		uint32_t status;
 		uint32_t address = 0;
 	} cases[] = {
@@ -110,9 +112,10 @@ TEST(pages, move_image_to_prefers_its_address_and_falls_back_on_the_first_fit)
 		EXPECT_EQ(uefi.cpu.ram.read(uefi.cpu.ram.word(variable), 5), "image");
 		EXPECT_EQ(uefi.pages.size(), status ? 0 : 2);
 		EXPECT_THAT(uefi.pool, IsEmpty());
-		EXPECT_EQ(uefi.console, status == success || status == invalid_parameter
-		                            ? ""
-		                            : "EFI stub: ERROR: Failed to allocate usable memory for kernel.\n");
+		EXPECT_EQ(uefi.console,
+		          status == success || status == invalid_parameter
+		              ? ""
+		              : "EFI stub: ERROR: Failed to allocate usable memory for kernel.\n");
 	}
 }
 
@@ -150,10 +153,20 @@ TEST(runtime_map, gives_the_regions_their_addresses_as_the_policy_says)
 		{"by default", [](firmware &) {}, packed, true},
 		{"48-byte descriptors", [](firmware &f) { f.descriptor_size = 48; }, packed, true},
 		{"novamap", [](firmware &f) { f.set_options(u"efi=novamap"); }, physical, false},
-		{"split regions", [](firmware &f) { f.add_table(properties_guid, properties_table(1)); }, physical, true},
-		{"whole regions", [](firmware &f) { f.add_table(properties_guid, properties_table(2)); }, packed, true},
-		{"not offered", [](firmware &f) { f.add_table(rt_properties_guid, le_words({0x80001, 0x3f7f})); }, physical, false},
-		{"offered", [](firmware &f) { f.add_table(rt_properties_guid, le_words({0x80001, 0x80})); }, packed, true},
+		{"split regions", [](firmware &f) { f.add_table(properties_guid, properties_table(1)); },
+	     physical, true},
+		{"whole regions", [](firmware &f) { f.add_table(properties_guid, properties_table(2)); },
+	     packed, true},
+		{"not offered",
+	     [](firmware &f) {
+			 f.add_table(rt_properties_guid, le_words({0x80001, 0x3f7f}));
+		 },
+	     physical, false},
+		{"offered",
+	     [](firmware &f) {
+			 f.add_table(rt_properties_guid, le_words({0x80001, 0x80}));
+		 },
+	     packed, true},
 		{"refused", [](firmware &f) { f.fail("SetVirtualAddressMap", 1); }, {0, 0, 0, 0, 0}, false},
 	};
 	for (const auto &[name, prepare, addresses, firmware_is_told] : cases) {

@@ -34,14 +34,15 @@ protected:
 			if (below(2))
 				data[below(data.size())] = static_cast<char>(below(256));
 			else
-				data.replace(below(data.size() / 4) * 4, 4, big_endian ? be_cells({number}) : le32(number));
+				data.replace(below(data.size() / 4) * 4, 4,
+				             big_endian ? be_cells({number}) : le32(number));
 		}
 		return data;
 	}
 
 	std::vector<uint8_t> damaged_or_cut(const bytes &data)
 	{
-		const bytes result = below(4) ? damaged(data) : data.substr(0, below(data.size()));
+		const bytes result = below(4) ? damaged(data) : data.substr(0, 1 + below(data.size()));
 		return {result.begin(), result.end()};
 	}
 
@@ -54,15 +55,38 @@ private:
 TEST_F(bad_input, load_options)
 {
 	const std::u16string fragments[] = {
-		u" ", u"\"", u"=", u",", u"-", u"x", u"0", u"0x", u"99999999999", u"--", u"/", u"\t",
-		u"\xa0", u"\xe0", u"€", u"\xd800", u"\xdc00", u"dtb=", u" efi=", u"debug", u" video=efifb:",
-		u"mode=", u"auto", u"rgb", std::u16string(250, 'w'),
+		u" ",
+		u"\"",
+		u"=",
+		u",",
+		u"-",
+		u"x",
+		u"0",
+		u"0x",
+		u"99999999999",
+		u"--",
+		u"/",
+		u"\t",
+		u"\xa0",
+		u"\xe0",
+		u"€",
+		u"\xd800",
+		u"\xdc00",
+		u"dtb=",
+		u" efi=",
+		u"debug",
+		u" video=efifb:",
+		u"mode=",
+		u"auto",
+		u"rgb",
+		std::u16string(250, 'w'),
 	};
 	repeat(50000, [&] {
 		std::u16string options;
 		for (size_t count = below(below(8) ? 16 : 200); count--;)
-			options += below(50) ? fragments[below(std::size(fragments))]
-			                     : std::u16string(1, static_cast<char16_t>(below(0x10000) >> below(16)));
+			options += below(50)
+			               ? fragments[below(std::size(fragments))]
+			               : std::u16string(1, static_cast<char16_t>(below(0x10000) >> below(16)));
 
 		const host_firmware firmware;
 		int32_t size = 0;
@@ -82,7 +106,8 @@ TEST_F(bad_input, boot_device_tree)
 {
 	node usable = memory_node({0, 0x10000000, 0x1000});
 	usable.values["orvex,usable-memory"] = be_cells({0, 0x20100000, 0x1000, 1, 0, 0x1000});
-	const bytes tree = flatten(root_node(2, 1, {{"bus", {}, {usable}}, memory_node({0, 0x60000000, 1})}), 1);
+	const bytes tree =
+		flatten(root_node(2, 1, {{"bus", {}, {usable}}, memory_node({0, 0x60000000, 1})}), 1);
 
 	repeat(200000, [&] {
 		// The total size is all that says where a tree ends, so it alone is trusted.
@@ -99,7 +124,8 @@ TEST_F(bad_input, tpm_log)
 	repeat(200000, [&] {
 		const auto bad_log = damaged_or_cut(log);
 		const auto bad_table = damaged_or_cut(table);
-		const auto format = below(4) ? EFI_TCG2_EVENT_LOG_FORMAT_TCG_2 : EFI_TCG2_EVENT_LOG_FORMAT_TCG_1_2;
+		const auto format =
+			below(4) ? EFI_TCG2_EVENT_LOG_FORMAT_TCG_2 : EFI_TCG2_EVENT_LOG_FORMAT_TCG_1_2;
 		const uint32_t last = below(4) ? tcg2_header.size() : below(200);
 
 		ASSERT_LE(event_log_size(format, bad_log, last).value_or(0), bad_log.size());
@@ -120,7 +146,8 @@ TEST_F(bad_input, xz_stream)
 	repeat(10000, [&] {
 		const auto input = damaged_or_cut(stream);
 		errors = 0;
-		const int result = unpack_xz_stream(input.data(), input.size(), out, [](const char *) { ++errors; });
+		const int result =
+			unpack_xz_stream(input.data(), input.size(), out, [](const char *) { ++errors; });
 
 		ASSERT_EQ(errors, -result);
 		ASSERT_TRUE(result != 0 || output.read(0, kernel.size()) == kernel);

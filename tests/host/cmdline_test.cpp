@@ -33,7 +33,9 @@ TEST(cmdline, ignores_an_odd_byte_and_the_size_of_null_options)
 {
 	const host_firmware firmware;
 	int32_t size = 0;
-	EXPECT_STREQ(load_options_to_cmdline({.LoadOptionsSize = 7, .LoadOptions = u"abcd"}, &size).get(), "abc");
+	EXPECT_STREQ(
+		load_options_to_cmdline({.LoadOptionsSize = 7, .LoadOptions = u"abcd"}, &size).get(),
+		"abc");
 	EXPECT_STREQ(load_options_to_cmdline({.LoadOptionsSize = 8}, &size).get(), "");
 }
 

@@ -12,9 +12,9 @@ TEST(console, utf8_becomes_utf16_and_anything_else_latin1)
 		{"", {}},
 		{"a\nb\n", {u"a\r\nb\r\n"}},
 		{"é€\U0001f600\U0010ffff", {u"é€\U0001f600\U0010ffff"}},
-		{"\xc0\x80\xe0\x80\x80", {u"\xc0\x80\xe0\x80\x80"}},         // overlong
+		{"\xc0\x80\xe0\x80\x80", {u"\xc0\x80\xe0\x80\x80"}},                 // overlong
 		{"\xed\xa0\x80\xf4\x90\x80\x80", {u"\xed\xa0\x80\xf4\x90\x80\x80"}}, // not characters
-		{"\xff\xe2\xc3\xa9\xe2\x82", {u"\xff\xe2é\xe2\x82"}},         // broken off
+		{"\xff\xe2\xc3\xa9\xe2\x82", {u"\xff\xe2é\xe2\x82"}},                // broken off
 		{line + "y", {wide_line + u"y"}},
 		{line + "yz", {wide_line + u"y", u"z"}},
 		{line + "\nz", {wide_line + u"\r\n", u"z"}},
@@ -46,7 +46,8 @@ TEST(console, the_log_filters_by_level_and_says_when_it_cuts)
 		{10, "\0018n", u"\0018n", 3},
 		{7, "\001", u"\001", 1},
 		{7, "%255d", std::u16string(254, ' ') + u"5", 255},
-		{7, "\0013%256d", u"EFI stub: " + std::u16string(255, ' ') + u"[Message truncated]\r\n", -1},
+		{7, "\0013%256d", u"EFI stub: " + std::u16string(255, ' ') + u"[Message truncated]\r\n",
+	     -1},
 	};
 	for (const auto &[threshold, format, shown, result] : cases) {
 		const host_firmware firmware;

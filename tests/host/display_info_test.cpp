@@ -14,10 +14,34 @@ TEST(display_info, describes_the_mode_at_the_kernels_offsets)
 		std::vector<char> colours; // bits and shift, of red, green, blue and the padding
 		uint32_t caps;
 	} cases[] = {
-		{{0, 800, 600, PixelRedGreenBlueReserved8BitPerColor, {}, 832}, 0x80000000, 800, 32, 3328, {8, 0, 8, 8, 8, 16, 8, 24}, 1},
-		{{0, 70000, 600, PixelBlueGreenRedReserved8BitPerColor, {}, 20000}, 1ULL << 32, 4464, 32, 14464, {8, 16, 8, 8, 8, 0, 8, 24}, 3},
-		{{0, 800, 600, PixelBitMask, {0xf800, 0x07e0, 0x001f, 0}, 800}, 0, 800, 16, 1600, {5, 11, 6, 5, 5, 0, 0, 0}, 1},
-		{{0, 800, 600, PixelBitMask, {0x05, 0x300, 0x80000000, 0}, 801}, 0, 800, 6, 600, {3, 0, 2, 8, 1, 31, 0, 0}, 1},
+		{{0, 800, 600, PixelRedGreenBlueReserved8BitPerColor, {}, 832},
+	     0x80000000,
+	     800,
+	     32,
+	     3328,
+	     {8, 0, 8, 8, 8, 16, 8, 24},
+	     1},
+		{{0, 70000, 600, PixelBlueGreenRedReserved8BitPerColor, {}, 20000},
+	     1ULL << 32,
+	     4464,
+	     32,
+	     14464,
+	     {8, 16, 8, 8, 8, 0, 8, 24},
+	     3},
+		{{0, 800, 600, PixelBitMask, {0xf800, 0x07e0, 0x001f, 0}, 800},
+	     0,
+	     800,
+	     16,
+	     1600,
+	     {5, 11, 6, 5, 5, 0, 0, 0},
+	     1},
+		{{0, 800, 600, PixelBitMask, {0x05, 0x300, 0x80000000, 0}, 801},
+	     0,
+	     800,
+	     6,
+	     600,
+	     {3, 0, 2, 8, 1, 31, 0, 0},
+	     1},
 	};
 	for (auto &row : cases) {
 		display_info record{};
@@ -27,8 +51,8 @@ TEST(display_info, describes_the_mode_at_the_kernels_offsets)
 		EXPECT_EQ(bytes(reinterpret_cast<const char *>(&record), sizeof record),
 		          zeros(15) + '\x70' + zeros(2) + le16(row.width) + le16(600) + le16(row.depth) +
 		              le32(row.base) + le32(row.stride * 600) + zeros(4) + le16(row.stride) +
-		              bytes(row.colours.begin(), row.colours.end()) + zeros(4) + le16(1) + zeros(2) +
-		              le32(row.caps) + le32(row.base >> 32) + zeros(2));
+		              bytes(row.colours.begin(), row.colours.end()) + zeros(4) + le16(1) +
+		              zeros(2) + le32(row.caps) + le32(row.base >> 32) + zeros(2));
 	}
 }
 

@@ -44,12 +44,13 @@ TEST(format, integers_agree_with_the_c_library)
 	for (int round = 0; round < 50000; ++round) {
 		const uint64_t value = round % 4 ? random() >> random() % 64 : extremes[random() % 6];
 		const std::string length = one_of({"", "hh", "h", "ll"});
-		const std::string format = "%" + one_of({"", "-", "0", "+", " ", "#"}) +
-		                           one_of({"", "-", "0", "+", " ", "#"}) + one_of({"", "1", "6", "25"}) +
-		                           one_of({"", "", ".", ".3", ".24"}) + length +
-		                           one_of({"d", "i", "u", "o", "x", "X"});
+		const std::string format =
+			"%" + one_of({"", "-", "0", "+", " ", "#"}) + one_of({"", "-", "0", "+", " ", "#"}) +
+			one_of({"", "1", "6", "25"}) + one_of({"", "", ".", ".3", ".24"}) + length +
+			one_of({"d", "i", "u", "o", "x", "X"});
 		// There we differ: a hexadecimal 0 has its prefix too.
-		if (format.find('#') != std::string::npos && (format.back() | 0x20) == 'x' && value % 256 == 0)
+		if (format.find('#') != std::string::npos && (format.back() | 0x20) == 'x' &&
+		    value % 256 == 0)
 			continue;
 
 		const auto agrees = [&](auto argument) {
@@ -93,8 +94,16 @@ TEST(format, utf16_becomes_utf8_in_whole_characters)
 		EXPECT_EQ(formatted("%.*ls", precision++, u"aé€\U0001f600"), whole.substr(0, size));
 
 	expect_all({
-		{formatted("%ls", u"\xd800" u"A\xdc00" u"B\xdbff"), "\ufffdA\ufffdB\ufffd"},
-		{formatted("%.3ls|%.4ls", u"\xd800" u"A", u"\xd800" u"A"), "|\ufffdA"},
+		{formatted("%ls", u"\xd800"
+	                      u"A\xdc00"
+	                      u"B\xdbff"),
+	     "\ufffdA\ufffdB\ufffd"},
+		{formatted("%.3ls|%.4ls",
+	               u"\xd800"
+	               u"A",
+	               u"\xd800"
+	               u"A"),
+	     "|\ufffdA"},
 		{formatted("%5.4ls|", u"\xd800€"), "  \ufffd|"},
 	});
 }

@@ -66,5 +66,7 @@ inline std::string cmdline_from(const std::u16string &options, int32_t *size)
 {
 	const auto units = exactly(options);
 	const auto byte_count = static_cast<uint32_t>(2 * units.size());
-	return load_options_to_cmdline({.LoadOptionsSize = byte_count, .LoadOptions = units.data()}, size).get();
+	return load_options_to_cmdline({.LoadOptionsSize = byte_count, .LoadOptions = units.data()},
+	                               size)
+	    .get();
 }

@@ -8,13 +8,14 @@ TEST(char_class, is_that_of_the_c_locale_for_ascii_and_latin1_above)
 {
 	for (int c = 0; c < 128; ++c) {
 		int expected = 0;
-		for (const int member : {int{c == ' '}, int{isxdigit(c) && !isdigit(c)}, isspace(c), ispunct(c),
-		                         iscntrl(c), isdigit(c), islower(c), isupper(c)})
+		for (const int member : {int{c == ' '}, int{isxdigit(c) && !isdigit(c)}, isspace(c),
+		                         ispunct(c), iscntrl(c), isdigit(c), islower(c), isupper(c)})
 			expected = expected << 1 | (member != 0);
 		EXPECT_EQ(char_class_table[c], expected) << c;
 	}
-	const std::pair<int, int> above[] = {{0x9f, 0x00}, {0xa0, 0xa0}, {0xbf, 0x10}, {0xc0, 0x01},
-	                                     {0xd7, 0x10}, {0xde, 0x01}, {0xdf, 0x02}, {0xf7, 0x10}, {0xff, 0x02}};
+	const std::pair<int, int> above[] = {{0x9f, 0x00}, {0xa0, 0xa0}, {0xbf, 0x10},
+	                                     {0xc0, 0x01}, {0xd7, 0x10}, {0xde, 0x01},
+	                                     {0xdf, 0x02}, {0xf7, 0x10}, {0xff, 0x02}};
 	for (const auto &[c, expected] : above)
 		EXPECT_EQ(char_class_table[c], expected) << c;
 }
@@ -27,10 +28,17 @@ TEST(numbers, are_read_as_far_as_their_digits_go)
 		uint64_t value;
 		const char *rest;
 	} cases[] = {
-		{"0x1Fg", 0, 31, "g"}, {"0x", 0, 0, "x"},    {"0Xg", 16, 0, "g"},
-		{"017", 0, 15, ""},    {"09", 0, 0, "9"},    {"12a", 0, 12, "a"},
-		{"0x1", 10, 0, "x1"},  {"-5", 0, 0, "-5"},   {" 5", 0, 0, " 5"},
-		{"fg", 36, 15, "g"},   {"18446744073709551617", 0, 1, ""},
+		{"0x1Fg", 0, 31, "g"},
+		{"0x", 0, 0, "x"},
+		{"0Xg", 16, 0, "g"},
+		{"017", 0, 15, ""},
+		{"09", 0, 0, "9"},
+		{"12a", 0, 12, "a"},
+		{"0x1", 10, 0, "x1"},
+		{"-5", 0, 0, "-5"},
+		{" 5", 0, 0, " 5"},
+		{"fg", 36, 15, "g"},
+		{"18446744073709551617", 0, 1, ""},
 	};
 	for (const auto &[text, base, value, rest] : cases) {
 		const char *end = nullptr;
@@ -45,8 +53,9 @@ TEST(numbers, are_read_as_far_as_their_digits_go)
 TEST(numbers, a_size_may_have_a_suffix)
 {
 	const std::tuple<const char *, uint64_t, const char *> cases[] = {
-		{"4k", 4096, ""},        {"1MB", 1 << 20, "B"},   {"3g", 3ULL << 30, ""}, {"1T", 1ULL << 40, ""},
-		{"1p", 1ULL << 50, ""},  {"17E", 1ULL << 60, ""}, {"2Q", 2, "Q"},         {"2", 2, ""},
+		{"4k", 4096, ""},       {"1MB", 1 << 20, "B"},  {"3g", 3ULL << 30, ""},
+		{"1T", 1ULL << 40, ""}, {"1p", 1ULL << 50, ""}, {"17E", 1ULL << 60, ""},
+		{"2Q", 2, "Q"},         {"2", 2, ""},
 	};
 	for (const auto &[text, size, rest] : cases) {
 		const char *end = nullptr;

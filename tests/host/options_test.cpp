@@ -88,7 +88,9 @@ TEST(options, the_last_readable_graphics_item_decides)
 	for (const auto &[text, expected] : cases) {
 		settings_after("video=efifb:" + text);
 		const auto &[kind, width, height, format, depth] = video_request;
-		EXPECT_EQ((std::array<int64_t, 5>{static_cast<int64_t>(kind), width, height, format, depth}), expected)
+		EXPECT_EQ(
+			(std::array<int64_t, 5>{static_cast<int64_t>(kind), width, height, format, depth}),
+			expected)
 			<< text;
 	}
 }

@@ -23,8 +23,10 @@ protected:
 		SCOPED_TRACE("at " + hex(address) + " on " + cpu);
 		const uint32_t r2 = tree_start ? tree_address : 0;
 		qemu machine;
-		machine.ram.write(tree_address, flatten(root_node(1, 1, {memory_node({tree_start, 0x8000000})})));
-		machine.start_bootloader(in_hyp_mode(), image.file, address, address, {7, machine_type, r2}, cpu);
+		machine.ram.write(tree_address,
+		                  flatten(root_node(1, 1, {memory_node({tree_start, 0x8000000})})));
+		machine.start_bootloader(in_hyp_mode(), image.file, address, address, {7, machine_type, r2},
+		                         cpu);
 
 		const kernel_report entry = machine.await_kernel(image.kernel);
 		EXPECT_EQ(hex(entry.address), hex(destination));
@@ -62,7 +64,8 @@ TEST_P(plain_boot, where_a_tree_says_that_ram_starts)
 
 	// Outside the cacheable window, and there with a section boundary in the entry code.
 	boot(image, 0x58000000, ram_start, usual_destination);
-	boot(image, 0x58100000 - image["fixup_and_decompress"] / 32 * 32 - 64, ram_start, usual_destination);
+	boot(image, 0x58100000 - image["fixup_and_decompress"] / 32 * 32 - 64, ram_start,
+	     usual_destination);
 }
 
 TEST_P(plain_boot, on_other_processors)
@@ -121,8 +124,9 @@ TEST(hyp_stub, lifts_traps_refuses_an_unknown_call_and_jumps)
 	qemu machine;
 	machine.ram.write(caller, arm_program("hypercaller"));
 	machine.ram.write(spare_address, sample_kernel());
-	machine.start_bootloader(true, image.file, address, caller,
-	                         {address + image["hyp_resident_init"], address + image["hyp_call_jump"], spare_address});
+	machine.start_bootloader(
+		true, image.file, address, caller,
+		{address + image["hyp_resident_init"], address + image["hyp_call_jump"], spare_address});
 
 	const kernel_report entry = machine.await_report();
 	EXPECT_EQ(entry.mode, "HYP");

@@ -23,8 +23,20 @@ void qemu::start(bool in_hyp_mode, const arguments &options, const std::string &
 	const std::string board = std::string("virt,highmem=off,memory-backend=ram") +
 	                          (in_hyp_mode ? ",virtualization=on" : "") +
 	                          (cpu == "max" ? ",gic-version=3" : "");
-	arguments command{"qemu-system-arm", "-M", board, "-cpu", cpu, "-m", "512", "-nic", "none",
-	                  "-display", "none", "-serial", "mon:stdio", "-object",
+	arguments command{"qemu-system-arm",
+	                  "-M",
+	                  board,
+	                  "-cpu",
+	                  cpu,
+	                  "-m",
+	                  "512",
+	                  "-nic",
+	                  "none",
+	                  "-display",
+	                  "none",
+	                  "-serial",
+	                  "mon:stdio",
+	                  "-object",
 	                  "memory-backend-file,id=ram,size=512M,share=on,mem-path=" + folder / "ram"};
 	command.insert(command.end(), options.begin(), options.end());
 	serial.emplace(command, deadline);
@@ -36,7 +48,8 @@ void qemu::start_bootloader(bool in_hyp_mode, const bytes &file, uint32_t addres
 	const bytes orders = le_words({r0_to_r2.at(0), r0_to_r2.at(1), r0_to_r2.at(2), entry,
 	                               staging_address, address, static_cast<uint32_t>(file.size())});
 	bytes bootloader = arm_program("bootloader");
-	ram.write(bootloader_address, bootloader.replace(bootloader.size() - orders.size(), orders.size(), orders));
+	ram.write(bootloader_address,
+	          bootloader.replace(bootloader.size() - orders.size(), orders.size(), orders));
 	ram.write(staging_address, file);
 	start(in_hyp_mode, {"-device", "loader,cpu-num=0,addr=0x" + hex(bootloader_address)}, cpu);
 }
@@ -44,10 +57,12 @@ void qemu::start_bootloader(bool in_hyp_mode, const bytes &file, uint32_t addres
 kernel_report qemu::await_report()
 {
 	const std::string words = serial->wait_for("kernel: end of report");
-	const std::regex report("kernel: entered at (\\w+) in (\\w+) mode, masks (...), MMU off, data cache off\r\n"
-	                        "kernel: r0 0x00000000, r1 (\\w+), r2 (\\w+)");
+	const std::regex report(
+		"kernel: entered at (\\w+) in (\\w+) mode, masks (...), MMU off, data cache off\r\n"
+		"kernel: r0 0x00000000, r1 (\\w+), r2 (\\w+)");
 	std::smatch found;
-	if (!std::regex_search(words, found, report)) throw std::runtime_error("a wrong entry:\n" + words);
+	if (!std::regex_search(words, found, report))
+		throw std::runtime_error("a wrong entry:\n" + words);
 	return {number(found[1]), found[2], found[3], number(found[4]), number(found[5])};
 }
 

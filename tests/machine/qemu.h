@@ -23,7 +23,8 @@ public:
 
 	// Starts in a bootloader of a few instructions, which copies a file into place and jumps.
 	void start_bootloader(bool in_hyp_mode, const bytes &file, uint32_t address, uint32_t entry,
-	                      const std::vector<uint32_t> &r0_to_r2, const std::string &cpu = "cortex-a15");
+	                      const std::vector<uint32_t> &r0_to_r2,
+	                      const std::string &cpu = "cortex-a15");
 
 	// Waits for the sample kernel, and checks what holds for every boot: r0 is 0, and the MMU and
 	// the data cache are off.

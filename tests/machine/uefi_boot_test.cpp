@@ -28,8 +28,10 @@ void start_edk2(qemu &machine, const std::string &options, arguments devices)
 void start_u_boot(qemu &machine, bool in_hyp_mode)
 {
 	machine.file("volume/image.efi", image().file);
-	machine.start(in_hyp_mode, {"-bios", u_boot_path, "-device", "virtio-blk-device,drive=volume", "-drive",
-	                            "if=none,id=volume,format=raw,readonly=on,file=fat:" + machine.folder / "volume"});
+	machine.start(
+		in_hyp_mode,
+		{"-bios", u_boot_path, "-device", "virtio-blk-device,drive=volume", "-drive",
+	     "if=none,id=volume,format=raw,readonly=on,file=fat:" + machine.folder / "volume"});
 	machine.serial->wait_for("Hit any key");
 	machine.serial->send("\n");
 	machine.serial->wait_for("=> ");
@@ -37,8 +39,8 @@ void start_u_boot(qemu &machine, bool in_hyp_mode)
 
 void run_from_u_boot(qemu &machine, const std::string &options)
 {
-	machine.serial->send("virtio scan; load virtio 0:1 48000000 image.efi; setenv bootargs " + options +
-	                     "; bootefi 48000000\n");
+	machine.serial->send("virtio scan; load virtio 0:1 48000000 image.efi; setenv bootargs " +
+	                     options + "; bootefi 48000000\n");
 }
 
 // The stub's lines, less the one that depends on where the firmware's free memory starts.
@@ -57,7 +59,8 @@ std::vector<std::string> stub_lines(const std::string &output)
 bool lies_in_loader_data(const handover &kernel, uint64_t start, uint64_t size)
 {
 	return std::ranges::any_of(kernel.memory_map(), [=](const region &r) {
-		return r.type == region::loader_data && r.start <= start && start + size <= r.start + r.size();
+		return r.type == region::loader_data && r.start <= start &&
+		       start + size <= r.start + r.size();
 	});
 }
 
@@ -99,7 +102,8 @@ handover await_handover(qemu &machine, const std::string &mode, const std::strin
 }
 
 // A bridge in slot 5, with a device behind it whose driver has the bridge master the bus.
-const arguments bridged_rng{"-device", "pcie-root-port,id=bridge,addr=5", "-device", "virtio-rng-pci,bus=bridge"};
+const arguments bridged_rng{"-device", "pcie-root-port,id=bridge,addr=5", "-device",
+                            "virtio-rng-pci,bus=bridge"};
 
 bool bridge_masters_the_bus(qemu &machine)
 {
@@ -136,7 +140,8 @@ TEST(edk2, leaves_the_kernel_an_initrd_a_display_and_a_seed)
 	arguments devices{"-initrd", machine.file("initrd", initrd), "-device", "ramfb"};
 	devices.insert(devices.end(), bridged_rng.begin(), bridged_rng.end());
 	start_edk2(machine, "video=efifb:1024x768 root=\"a b\"", devices);
-	const handover kernel = await_handover(machine, "SVC", "video=efifb:1024x768 root=\"a b\" initrd=initrd");
+	const handover kernel =
+		await_handover(machine, "SVC", "video=efifb:1024x768 root=\"a b\" initrd=initrd");
 
 	EXPECT_THAT(stub_lines(machine.serial->output()),
 	            ElementsAre("Entering in SVC mode with MMU enabled", "Booting Orvex Kernel...",
@@ -167,7 +172,8 @@ TEST(edk2, obeys_the_options_and_describes_no_display_that_only_blits)
 	start_edk2(machine, options, devices);
 	const handover kernel = await_handover(machine, "SVC", options + " initrd=initrd");
 
-	EXPECT_THAT(stub_lines(machine.serial->output()), ElementsAre("Entering in SVC mode with MMU enabled"));
+	EXPECT_THAT(stub_lines(machine.serial->output()),
+	            ElementsAre("Entering in SVC mode with MMU enabled"));
 	EXPECT_FALSE(kernel.chosen.contains("orvex,initrd-start"));
 	EXPECT_EQ(kernel.table(display_guid), 0U);
 	EXPECT_FALSE(bridge_masters_the_bus(machine));
@@ -182,8 +188,8 @@ TEST(edk2, leaves_the_kernel_a_whole_tpm_log)
 	for (int tries = 0; !std::filesystem::exists(socket) && tries < 3000; ++tries)
 		std::this_thread::sleep_for(std::chrono::milliseconds(10));
 	start_edk2(machine, "x",
-	           {"-chardev", "socket,id=tpm,path=" + socket, "-tpmdev", "emulator,id=tpm,chardev=tpm",
-	            "-device", "tpm-tis-device,tpmdev=tpm"});
+	           {"-chardev", "socket,id=tpm,path=" + socket, "-tpmdev",
+	            "emulator,id=tpm,chardev=tpm", "-device", "tpm-tis-device,tpmdev=tpm"});
 	const uint32_t table = await_handover(machine, "SVC", "x").table(tpm_log_guid);
 
 	EXPECT_EQ(machine.ram.read(table + 8, 1), "\2");
@@ -200,8 +206,9 @@ TEST_P(u_boot, boots_with_its_own_tree)
 	await_handover(machine, GetParam(), "console=ttyAMA0");
 
 	EXPECT_THAT(stub_lines(machine.serial->output()),
-	            ElementsAre("Entering in " + GetParam() + " mode with MMU enabled", "Booting Orvex Kernel...",
-	                        "Using DTB from configuration table", "Exiting boot services..."));
+	            ElementsAre("Entering in " + GetParam() + " mode with MMU enabled",
+	                        "Booting Orvex Kernel...", "Using DTB from configuration table",
+	                        "Exiting boot services..."));
 }
 
 TEST_P(u_boot, gets_control_back_after_a_bad_tree_file_and_then_boots_with_a_good_one)
@@ -214,16 +221,21 @@ TEST_P(u_boot, gets_control_back_after_a_bad_tree_file_and_then_boots_with_a_goo
 
 	run_from_u_boot(machine, "quiet dtb=missing.dtb");
 	EXPECT_THAT(stub_lines(machine.serial->wait_for("=> ")),
-	            ElementsAre(_, "ERROR: Failed to open file: missing.dtb", "ERROR: Failed to load device tree!"));
+	            ElementsAre(_, "ERROR: Failed to open file: missing.dtb",
+	                        "ERROR: Failed to load device tree!"));
 
 	run_from_u_boot(machine, "quiet dtb=cut.dtb");
 	EXPECT_THAT(stub_lines(machine.serial->wait_for("=> ")),
-	            ElementsAre(_, "ERROR: Truncated device tree! foo!", "ERROR: Unable to construct new device tree.",
+	            ElementsAre(_, "ERROR: Truncated device tree! foo!",
+	                        "ERROR: Unable to construct new device tree.",
 	                        "ERROR: Failed to update FDT and exit boot services"));
 
 	const std::string options = "efi=novamap dtb=/boot/good.dtb";
 	run_from_u_boot(machine, options);
-	EXPECT_TRUE(properties_of(await_handover(machine, GetParam(), options).tree, "/").at("filler") == filler(9000));
+	EXPECT_TRUE(
+		properties_of(await_handover(machine, GetParam(), options).tree, "/").at("filler") ==
+		filler(9000));
 }
 
-INSTANTIATE_TEST_SUITE_P(mode, u_boot, Values("SVC", "HYP"), [](const auto &mode) { return mode.param; });
+INSTANTIATE_TEST_SUITE_P(mode, u_boot, Values("SVC", "HYP"),
+                         [](const auto &mode) { return mode.param; });

@@ -14,8 +14,9 @@ protected:
 	make_image()
 	{
 		fs::create_directories(project + "build");
-		for (const std::string name : {"Makefile", "CMakeLists.txt", "CMakePresets.json", "boot", "cmake",
-		                               "efi", "lib", "scripts", "tests", "build/libraries"})
+		for (const std::string name :
+		     {"Makefile", "CMakeLists.txt", "CMakePresets.json", "boot", "cmake", "efi", "lib",
+		      "scripts", "tests", "build/libraries"})
 			fs::copy(PROJECT_FOLDER "/" + name, project + name, fs::copy_options::recursive);
 		write_file(kernel, filler(5000));
 	}
@@ -23,8 +24,9 @@ protected:
 	// Returns the exit status.
 	int make(const arguments &settings = {})
 	{
-		arguments command{"env", "-u", "MAKEFLAGS", "make", "--no-print-directory", "-C", project,
-		                  "image", "KERNEL=" + kernel, "OUT=" + out};
+		arguments command{
+			"env",   "-u",    "MAKEFLAGS",        "make",      "--no-print-directory", "-C",
+			project, "image", "KERNEL=" + kernel, "OUT=" + out};
 		command.insert(command.end(), settings.begin(), settings.end());
 		process program(command);
 		const int status = program.wait_for_exit();
@@ -91,14 +93,20 @@ TEST_F(make_image, refuses_a_loader_that_would_fail_in_silence)
 	} faults[] = {
 		{"efi/pci.cpp", "", "const char *stored = \"text\";", "absolute address"},
 		{"boot/hyp_stub.S", "", "movw r0, #:lower16:stack_top", "absolute address"},
-		{"efi/pci.cpp", "", "[[gnu::visibility(\"default\")]] extern int heap_live_count;"
-	     "int peek() { return heap_live_count; }", "uses the global offset table"},
+		{"efi/pci.cpp", "",
+	     "[[gnu::visibility(\"default\")]] extern int heap_live_count;"
+	     "int peek() { return heap_live_count; }",
+	     "uses the global offset table"},
 		{"efi/pci.cpp", "", "int uncleared;", "has zero-initialised data"},
 		{"boot/caches_flush.S", "", ".space 0x200", "reaches past the relocation gap"},
-		{"boot/caches_flush.S", "routine v6_caches_flush", ".text\nroutine v6_caches_flush", "prohibited cross reference"},
-		{"boot/handover.S", ".section .handover", ".section .startup", "prohibited cross reference"},
-		{"boot/image.ld.in", "*(.fixup)", "*(.caches.disable) *(.fixup)", "lies below fixup_and_decompress"},
-		{"boot/assembly.inc", ".balign\thyp_vectors_align", ".balign 32\nnop", "off its 32-byte boundary"},
+		{"boot/caches_flush.S", "routine v6_caches_flush", ".text\nroutine v6_caches_flush",
+	     "prohibited cross reference"},
+		{"boot/handover.S", ".section .handover", ".section .startup",
+	     "prohibited cross reference"},
+		{"boot/image.ld.in", "*(.fixup)", "*(.caches.disable) *(.fixup)",
+	     "lies below fixup_and_decompress"},
+		{"boot/assembly.inc", ".balign\thyp_vectors_align", ".balign 32\nnop",
+	     "off its 32-byte boundary"},
 	};
 	for (const auto &[file, original, spoiled, words] : faults) {
 		SCOPED_TRACE(spoiled);

@@ -24,7 +24,8 @@ void put(std::string_view text)
 	constexpr uint32_t transmitter_full = 1 << 5;
 
 	for (const char c : text) {
-		while (uart[flags] & transmitter_full) {}
+		while (uart[flags] & transmitter_full) {
+		}
 		uart[data] = c;
 	}
 }

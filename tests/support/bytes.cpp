@@ -129,7 +129,8 @@ memory::memory(uint32_t start, uint32_t length, const std::string &file) : base(
 		descriptor = open(file.c_str(), O_RDWR | O_CLOEXEC);
 	}
 	const int sharing = file.empty() ? MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE : MAP_SHARED;
-	host_ = static_cast<char *>(mmap(nullptr, size, PROT_READ | PROT_WRITE, sharing, descriptor, 0));
+	host_ =
+		static_cast<char *>(mmap(nullptr, size, PROT_READ | PROT_WRITE, sharing, descriptor, 0));
 	if (descriptor >= 0) close(descriptor);
 	if (host_ == MAP_FAILED) throw std::runtime_error("cannot map the RAM");
 }
@@ -142,7 +143,8 @@ memory::~memory()
 char *memory::at(uint64_t address, uint64_t length) const
 {
 	if (address < base || address - base > size || length > size - (address - base))
-		throw std::out_of_range("0x" + hex(length) + " bytes at 0x" + hex(address) + " are not in RAM");
+		throw std::out_of_range("0x" + hex(length) + " bytes at 0x" + hex(address) +
+		                        " are not in RAM");
 	return host_ + (address - base);
 }
 

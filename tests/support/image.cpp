@@ -33,6 +33,6 @@ bytes xz_stream(const bytes &data, const std::string &check, const std::string &
 {
 	const scratch_folder folder;
 	write_file(folder / "data", data);
-	return output_of(
-		{"xz", "--stdout", "-T1", "--check=" + check, "--" + branch_filter, "--lzma2", folder / "data"});
+	return output_of({"xz", "--stdout", "-T1", "--check=" + check, "--" + branch_filter, "--lzma2",
+	                  folder / "data"});
 }

@@ -69,7 +69,8 @@ std::string process::wait_for(const std::string &text)
 	const size_t start = waited_for_;
 	while (output_.find(text, start) == std::string::npos)
 		if (!read_more())
-			throw std::runtime_error("the program ended without '" + text + "'. It said:\n" + output_);
+			throw std::runtime_error("the program ended without '" + text + "'. It said:\n" +
+			                         output_);
 
 	waited_for_ = output_.find(text, start) + text.size();
 	return output_.substr(start, waited_for_ - start);
@@ -77,7 +78,8 @@ std::string process::wait_for(const std::string &text)
 
 int process::wait_for_exit()
 {
-	while (read_more()) {}
+	while (read_more()) {
+	}
 	int status = 0;
 	waitpid(pid_, &status, 0);
 	pid_ = 0;

@@ -11,7 +11,8 @@ using arguments = std::vector<std::string>;
 // killed, by its process id, when its owner goes.
 class process {
 public:
-	explicit process(const arguments &command, std::chrono::seconds limit = std::chrono::seconds(240));
+	explicit process(const arguments &command,
+	                 std::chrono::seconds limit = std::chrono::seconds(240));
 	process(const process &) = delete;
 	~process();
 

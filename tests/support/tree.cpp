@@ -34,9 +34,10 @@ node memory_node(std::initializer_list<uint32_t> reg)
 
 node root_node(uint32_t address_cells, uint32_t size_cells, std::vector<node> children)
 {
-	return {"",
-	        {{"#address-cells", be_cells({address_cells})}, {"#size-cells", be_cells({size_cells})}},
-	        std::move(children)};
+	return {
+		"",
+		{{"#address-cells", be_cells({address_cells})}, {"#size-cells", be_cells({size_cells})}},
+		std::move(children)};
 }
 
 bytes flatten(const node &root, int reservations)
@@ -57,7 +58,8 @@ properties properties_of(const bytes &tree, const std::string &path)
 
 	properties found;
 	int offset = 0;
-	fdt_for_each_property_offset(offset, tree.data(), checked(fdt_path_offset(tree.data(), path.c_str())))
+	fdt_for_each_property_offset(offset, tree.data(),
+	                             checked(fdt_path_offset(tree.data(), path.c_str())))
 	{
 		const char *name = nullptr;
 		int length = 0;
