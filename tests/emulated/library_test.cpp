@@ -38,7 +38,7 @@ TEST_F(library, copies_and_fills_at_every_alignment_and_overlap)
 				cpu.ram.write(first, expected);
 				std::memmove(&expected[to], &expected[from], size);
 				std::memcpy(&expected[32 + to], &expected[from], size);
-				std::memset(&expected[64 + to], 0x1f7, size);
+				std::memset(&expected[64 + to], 0xf7, size);
 
 				EXPECT_EQ(cpu.call("memmove", {first + to, first + from, size}), first + to);
 				EXPECT_EQ(cpu.call("memcpy", {first + 32 + to, first + from, size}),
