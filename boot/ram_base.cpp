@@ -2,6 +2,7 @@
 
 #include "boot/layout.h"
 #include "lib/arithmetic.h"
+#include "lib/tree_walk.h"
 
 #include <algorithm>
 #include <libfdt.h>
@@ -12,15 +13,10 @@ namespace {
 
 using cells = std::span<const fdt32_t>;
 
-// libfdt takes a negative property length at its word, and may then walk in a circle for ever.
-// True if every tag from this node to the next leads forward.
+// A node at a time, because the caches are still off and the answer is mostly in the first few.
 bool is_walkable(const void *tree, int node)
 {
-	for (int offset = node, next = 0;; offset = next) {
-		const uint32_t tag = fdt_next_tag(tree, offset, &next);
-		if (tag == FDT_END || (tag == FDT_BEGIN_NODE && offset != node)) return true;
-		if (next <= offset) return false;
-	}
+	return tags_lead_forward(tree, node, FDT_BEGIN_NODE);
 }
 
 // The whole cells of a property. They have no data() when the property is missing.

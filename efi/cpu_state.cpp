@@ -11,6 +11,7 @@ struct entry_cpu_state {
 };
 static_assert(sizeof(entry_cpu_state) == 16);
 
+// Not constant, because the linker script gives it a place in the initialised data.
 EFI_GUID ORVEX_ENTRY_CPU_STATE_GUID = guid("ef79e4aa-3c3d-4989-b902-07a943e550d2");
 entry_cpu_state *entry_cpu_state_ptr = nullptr;
 

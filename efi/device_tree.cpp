@@ -2,6 +2,7 @@
 
 #include "efi/console.h"
 #include "lib/arithmetic.h"
+#include "lib/tree_walk.h"
 
 #include <libfdt.h>
 
@@ -55,7 +56,8 @@ bool start_from_copy(void *new_tree, const void *tree, uint32_t tree_size)
 		log_printf(LOG_ERROR "ERROR: Truncated device tree! foo!\n");
 		return false;
 	}
-	return fdt_open_into(tree, new_tree, new_tree_size) == 0;
+	return tags_lead_forward(tree, root_node, FDT_END) &&
+	       fdt_open_into(tree, new_tree, new_tree_size) == 0;
 }
 
 bool start_empty(void *new_tree)

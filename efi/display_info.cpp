@@ -4,6 +4,7 @@
 
 #include <bit>
 
+// Not constant, because the linker script gives it a place in the initialised data.
 EFI_GUID ORVEX_DISPLAY_INFO_TABLE_GUID = guid("e03fc20a-85dc-406e-b90e-4ab502371d95");
 
 namespace {

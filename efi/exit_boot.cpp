@@ -25,12 +25,12 @@ EFI_STATUS exit_boot_with_memory_map(EFI_HANDLE image_handle, memory_map &map,
 {
 	if (opt_disable_early_pci_dma) stop_bridge_bus_mastering();
 
-	if (EFI_STATUS status = read_memory_map(map.query())) return status;
-	pool_buffer<EFI_MEMORY_DESCRIPTOR> map_buffer(map.descriptors);
+	auto map_buffer = map.read();
+	if (!map_buffer) return map_buffer.error();
 	if (EFI_STATUS status = on_final_memory_map(map, context)) return status;
 
 	// Even a failed attempt may shut the pool down, so the buffer stays from here on.
-	map_buffer.leave_to_kernel();
+	map_buffer->leave_to_kernel();
 	const EFI_STATUS first_attempt = boot_services().ExitBootServices(image_handle, map.key);
 	if (first_attempt != EFI_INVALID_PARAMETER) return first_attempt;
 
@@ -50,11 +50,11 @@ result<const void *> build_tree_and_leave_boot_services(EFI_HANDLE image_handle,
 {
 	// The map is read here only for its buffer, which has room for the runtime regions.
 	memory_map runtime_array;
-	if (EFI_STATUS status = read_memory_map(runtime_array.query())) {
+	auto runtime_buffer = runtime_array.read();
+	if (!runtime_buffer) {
 		log_printf(LOG_ERROR "ERROR: Unable to retrieve UEFI memory map.\n");
-		return status;
+		return runtime_buffer.error();
 	}
-	pool_buffer<EFI_MEMORY_DESCRIPTOR> runtime_buffer(runtime_array.descriptors);
 
 	log_printf(LOG_INFO "Exiting boot services...\n");
 
@@ -68,6 +68,7 @@ result<const void *> build_tree_and_leave_boot_services(EFI_HANDLE image_handle,
 	}
 
 	set_virtual_address_map(final_map, runtime_array);
-	runtime_buffer.leave_to_kernel();
-	return pointer_to<const void>(new_tree->leave_to_kernel());
+	runtime_buffer->leave_to_kernel();
+	new_tree->leave_to_kernel();
+	return static_cast<const void *>(new_tree->data());
 }

@@ -53,7 +53,7 @@ result<loaded_data> load_tree_file(const EFI_LOADED_IMAGE_PROTOCOL &image, const
 
 void choose_tree(tree_contents &contents, const loaded_data &tree_file)
 {
-	if (tree_file.size != 0) {
+	if (tree_file.pages.data()) {
 		contents.tree_addr = tree_file.pages.data();
 		contents.tree_size = tree_file.size;
 		log_printf(LOG_INFO "Using DTB from command line\n");

@@ -25,6 +25,8 @@ void install_mem_reserve_table()
 	}
 
 	*head->get() = {};
+
+	// The record is kept whatever the firmware answers.
 	if (install_table(ORVEX_MEM_RESERVE_TABLE_GUID, head->get()))
 		log_printf(LOG_ERROR "ERROR: Failed to install memreserve config table!\n");
 	head->leave_to_kernel();

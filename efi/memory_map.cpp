@@ -1,7 +1,5 @@
 #include "efi/memory_map.h"
 
-#include "efi/firmware.h"
-
 namespace {
 
 constexpr UINTN first_guess_descriptors = 32;
@@ -36,4 +34,12 @@ EFI_STATUS read_memory_map(const memmap_query &query)
 		*query.descs_out = buffer->release();
 		return EFI_SUCCESS;
 	}
+}
+
+result<pool_buffer<EFI_MEMORY_DESCRIPTOR>> memory_map::read()
+{
+	if (EFI_STATUS status = read_memory_map(
+			{&descriptors, &size, &descriptor_size, &descriptor_version, &key, &buffer_size}))
+		return status;
+	return pool_buffer<EFI_MEMORY_DESCRIPTOR>(descriptors);
 }

@@ -1,7 +1,7 @@
 // Reading the firmware's memory map.
 #pragma once
 
-#include "efi/uefi/base.h"
+#include "efi/firmware.h"
 
 // Where read_memory_map leaves its answers. Sizes are in bytes.
 struct memmap_query {
@@ -25,10 +25,8 @@ struct memory_map {
 	UINTN key = 0;
 	UINTN buffer_size = 0;
 
-	memmap_query query()
-	{
-		return {&descriptors, &size, &descriptor_size, &descriptor_version, &key, &buffer_size};
-	}
+	// Fills this record, and returns the owner of the descriptors.
+	result<pool_buffer<EFI_MEMORY_DESCRIPTOR>> read();
 
 	UINTN count() const { return size / descriptor_size; }
 

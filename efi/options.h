@@ -3,7 +3,7 @@
 
 #include "efi/uefi/base.h"
 
-extern bool opt_nokaslr; // true unless the build says otherwise
+extern bool opt_nokaslr; // true from the start, and no option clears it
 extern bool opt_noinitrd;
 extern bool opt_novamap;
 extern bool opt_disable_early_pci_dma;

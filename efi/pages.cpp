@@ -22,7 +22,8 @@ result<page_block> allocate_pages(EFI_ALLOCATE_TYPE how, uint32_t size,
 	return page_block(address, size);
 }
 
-// Where in a range of the map the pages could begin.
+// Where in a range of the map the pages could begin. Our addresses have 32 bits, so they must lie
+// wholly below 4 GiB.
 std::optional<uint32_t> fit_into(const EFI_MEMORY_DESCRIPTOR &range, uint32_t pages,
                                  uint32_t alignment, uint32_t lowest_address)
 {
@@ -55,12 +56,13 @@ result<page_block> alloc_pages_below(uint32_t size, uint32_t highest_address)
 
 result<page_block> first_fit_page_alloc(uint32_t size, uint32_t alignment, uint32_t lowest_address)
 {
+	// Left to the walk, such a size would end in EFI_NOT_FOUND.
 	if (size > max_pages_size) return EFI_OUT_OF_RESOURCES;
 	alignment = std::max(alignment, EFI_PAGE_SIZE);
 
 	memory_map map;
-	if (EFI_STATUS status = read_memory_map(map.query())) return status;
-	const pool_buffer<EFI_MEMORY_DESCRIPTOR> map_buffer(map.descriptors);
+	const auto map_buffer = map.read();
+	if (!map_buffer) return map_buffer.error();
 
 	for (UINTN i = 0, count = map.count(); i < count; ++i) {
 		const auto start = fit_into(map[i], pages_for(size), alignment, lowest_address);
@@ -84,6 +86,6 @@ EFI_STATUS move_image_to(uint32_t *image_address, uint32_t image_size, uint32_t 
 	}
 
 	memcpy(block->data(), pointer_to(*image_address), image_size);
-	*image_address = block->leave_to_kernel();
+	*image_address = block->release();
 	return EFI_SUCCESS;
 }

@@ -36,12 +36,15 @@ public:
 	uint32_t address() const { return address_; }
 	uint8_t *data() const { return pointer_to(address_); }
 
-	// From here on the pages are not freed through this owner. Returns their address.
-	uint32_t leave_to_kernel()
+	// Makes the caller answerable for the pages, and returns their address.
+	[[nodiscard]] uint32_t release()
 	{
 		size_ = 0;
 		return address_;
 	}
+
+	// From here on they are never freed.
+	void leave_to_kernel() { size_ = 0; }
 
 private:
 	uint32_t address_ = 0;

@@ -21,7 +21,7 @@ result<kernel_placement> place_decompressed_kernel()
 		log_printf(LOG_ERROR "ERROR: Unable to allocate memory for uncompressed kernel.\n");
 		return window.error();
 	}
-	const uint32_t start = window->leave_to_kernel();
+	const uint32_t start = window->release(); // it is split up below
 
 	// Nothing uses the bytes below reserve_offset, so the base may lie that far below the window.
 	uint32_t kernel_base = align_down(start, ram_base_align);

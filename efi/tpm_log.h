@@ -1,4 +1,4 @@
 #pragma once
 
-// Installs a copy of the firmware's TPM event log, which goes with boot services, if there is one.
+// Installs a copy of the TPM event log, if there is one: the original ends with boot services.
 void publish_tpm_event_log();

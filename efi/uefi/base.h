@@ -41,13 +41,17 @@ struct EFI_GUID {
 };
 static_assert(sizeof(EFI_GUID) == 16);
 
-// A GUID from its usual text, in lower case.
+// A GUID from its usual text, in lower case. Any other digit does not compile.
 consteval EFI_GUID guid(const char (&text)[37])
 {
 	const auto hex = [&](int start, int digits) {
 		uint32_t value = 0;
-		for (int i = start; i < start + digits; ++i)
-			value = value * 16 + (text[i] <= '9' ? text[i] - '0' : text[i] - 'a' + 10);
+		for (int i = start; i < start + digits; ++i) {
+			uint32_t digit = 0;
+			while ("0123456789abcdef"[digit] != text[i])
+				++digit;
+			value = value * 16 + digit;
+		}
 		return value;
 	};
 	EFI_GUID result{hex(0, 8), uint16_t(hex(9, 4)), uint16_t(hex(14, 4)), {}};

@@ -155,6 +155,9 @@ TEST(uefi_failures, each_has_its_messages_and_its_status)
 	const std::string no_exit = "Exit boot services failed.";
 	const std::string last_step = "Failed to update FDT and exit boot services";
 	const bytes tree = flatten({"", {{"filler", filler(2000)}}});
+	// A length of -12 leads from the property back to its own tag.
+	const bytes circular_tree =
+		bytes(tree).replace(tree.find(be_cells({2000})), 4, be_cells({-12U}));
 	const auto tree_of_size = [](size_t size) {
 		return flatten({"", {{"filler", bytes(size, 'x')}}});
 	};
@@ -198,6 +201,7 @@ TEST(uefi_failures, each_has_its_messages_and_its_status)
 		{with_tree_file(tree.substr(0, 1000)),
 	     load_error,
 	     {"Truncated device tree! foo!", no_tree, last_step}},
+		{with_tree_file(circular_tree), load_error, {no_tree, last_step}},
 		{with_tree_file(tree_of_size(2 << 20)), load_error, {no_tree, last_step}},
 		{with_tree_file(tree_of_size((2 << 20) - 200)), load_error, {no_tree, last_step}},
 		{failing("GetMemoryMap", 3), load_error, {no_exit, last_step}},
