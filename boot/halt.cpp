@@ -14,8 +14,11 @@ void write_text(const char *text)
 	write_text("\n\n");
 	write_text(msg);
 	write_text("\n\n -- System halted");
+
+	// The text has most likely gone nowhere, so whoever attaches a debugger finds it in r0.
+	register const char *const r0 asm("r0") = msg;
 	for (;;)
-		asm volatile(""); // the compiler may take a loop without any effect to end
+		asm volatile("" : : "r"(r0));
 }
 
 void report_division_by_zero()

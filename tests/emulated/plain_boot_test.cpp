@@ -171,6 +171,7 @@ TEST(plain_boot, halts_with_its_message_on_a_bad_stream)
 		start_at(cpu, far_away);
 		EXPECT_EQ(cpu.console, "Uncompressing Orvex..." + halt_text(message));
 		EXPECT_GT(cpu.pc(), far_away);
+		EXPECT_EQ(cpu.ram.read(cpu.reg(0), message.size() + 1), message + '\0');
 	}
 }
 
