@@ -140,4 +140,9 @@ routine fixup_and_decompress
 	mov	r0, kernel_destination
 	load_kernel_end r1
 	bl	caches_flush
+
+	@ Our own data too: a line left dirty could be written back over what the kernel puts there.
+	address_of r0, data_start
+	add	r1, sp, #boot_heap_size
+	bl	caches_flush
 	b	hand_over

@@ -9,7 +9,7 @@
 hyp_vectors hyp_handover_vectors, call_from_hyp=hyp_mmu_off_and_jump, trap=jump_to_kernel
 
 @ Turns the caches off and enters the kernel, in HYP mode if the image was entered in HYP mode.
-@ In: the start-up state; the kernel has been cleaned to memory
+@ In: the start-up state; the kernel and our own data have been cleaned to memory
 routine hand_over
 	bl	caches_disable
 	test_for_hyp spsr, r0

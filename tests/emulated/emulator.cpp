@@ -55,6 +55,14 @@ const boot_image &small_image()
 	return image;
 }
 
+std::string flush_trace(uint32_t start, uint32_t end)
+{
+	std::string text = "MIDR? SCTLR? MMFR1? CTR?";
+	for (uint32_t line = start & ~63; line < end; line += 64)
+		text += " DCCIMVAC=" + hex(line);
+	return text + " DSB ICIALLU DSB ISB";
+}
+
 template <typename Action>
 void emulator::guarded(void *self, Action action)
 {

@@ -14,6 +14,10 @@ inline const bytes branch_to_self = le32(0xeafffffe);
 // The image of a small kernel that begins with that branch.
 const boot_image &small_image();
 
+// The trace of a flush on a Cortex-A15: from the first line of the range to its last, and no
+// further.
+std::string flush_trace(uint32_t start, uint32_t end);
+
 class emulator {
 public:
 	static constexpr uint32_t ram_size = 256 << 20;

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 using testing::EndsWith;
+using testing::HasSubstr;
 
 namespace {
 
@@ -118,21 +119,28 @@ TEST(plain_boot, moves_and_defers_its_caches_exactly_when_it_is_in_the_way)
 		EXPECT_EQ(hex(cpu.reg(13)), hex(cpu.address_of("stack_top") + moved_by));
 
 		// A copy made with the caches on is cleaned from its first line to the last of its stack.
-		for (const uint32_t line : {target, (cpu.reg(13) - 1) & ~63})
-			EXPECT_EQ(std::ranges::count(cpu.trace, "DCCIMVAC=" + hex(line)), moves && !defers);
+		const uint32_t stack_top = cpu.reg(13);
+		EXPECT_EQ(std::ranges::count(cpu.trace, "DCCIMVAC=" + hex(target)), moves && !defers);
+		if (moves && !defers) {
+			EXPECT_THAT(cpu.trace_text(), HasSubstr(flush_trace(target, stack_top)));
+		}
+
+		// The data is cleaned where it has come to lie.
+		const uint32_t data = cpu.address_of("data_start") + moved_by;
+		EXPECT_THAT(cpu.trace_text(), HasSubstr(flush_trace(data, stack_top + 0x10000)));
 	}
 }
 
-TEST(plain_boot, cleans_the_whole_kernel_and_then_turns_the_caches_off)
+TEST(plain_boot, cleans_the_whole_kernel_and_its_own_data_and_then_turns_the_caches_off)
 {
 	emulator cpu;
 	cpu.load(small_image(), far_away);
 	start_at(cpu, far_away);
 
-	std::string lines;
-	for (uint32_t line = destination; line < destination + small_image().kernel.size(); line += 64)
-		lines += " DCCIMVAC=" + hex(line);
-	EXPECT_THAT(cpu.trace_text(), EndsWith("CTR?" + lines + " DSB ICIALLU DSB ISB" +
+	const std::string kernel = flush_trace(destination, destination + small_image().kernel.size());
+	const std::string data =
+		flush_trace(cpu.address_of("data_start"), cpu.address_of("stack_top") + 0x10000);
+	EXPECT_THAT(cpu.trace_text(), EndsWith(kernel + " " + data +
 	                                       " MIDR? SCTLR? SCTLR=c55078 TLBIALL BPIALL DSB ISB"));
 }
 

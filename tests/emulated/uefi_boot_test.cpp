@@ -72,24 +72,22 @@ TEST(uefi_boot, the_processor_state_is_recorded_before_and_after)
 	            ElementsAre(0x53, 0x00c50078, 0xd3, 0x00c51078));
 }
 
-TEST(uefi_reentry, cleans_the_hand_over_code_and_the_whole_tree_under_the_firmwares_mapping)
+TEST(uefi_reentry, cleans_the_hand_over_code_the_tree_and_its_data_under_the_firmwares_mapping)
 {
 	firmware uefi;
 	uefi.add_table(tree_guid, flatten({"", {{"filler", filler(3000)}}}));
 	const handover kernel = uefi.boot();
 
-	// From the first line of each range to its last, and no further.
 	const auto cleaning = [](uint32_t start, uint32_t end) {
-		std::string text = "CTR?";
-		for (uint32_t line = start & ~63; line < end; line += 64)
-			text += " DCCIMVAC=" + hex(line);
-		return HasSubstr(text + " DSB");
+		return HasSubstr(flush_trace(start, end));
 	};
 	const emulator &cpu = uefi.cpu;
 	EXPECT_THAT(
 		cpu.trace_text(),
 		AllOf(cleaning(cpu.address_of("cpu_cache_dispatch"), cpu.address_of("handover_end")),
-	          cleaning(cpu.reg(2), cpu.reg(2) + kernel.tree.size()), Not(HasSubstr("TTBR0"))));
+	          cleaning(cpu.reg(2), cpu.reg(2) + kernel.tree.size()),
+	          cleaning(cpu.address_of("data_start"), cpu.address_of("stack_top") + 0x10000),
+	          Not(HasSubstr("TTBR0"))));
 	for (const char *routine : {"v7_caches_disable", "hand_over", "jump_to_kernel", "uefi_reentry"})
 		EXPECT_THAT(cpu.trace, Contains("DCCIMVAC=" + hex(cpu.address_of(routine) & ~63)));
 	EXPECT_EQ(cpu.cpsr() & 0xff, 0x13U) << "the firmware's masks stay";
