@@ -119,6 +119,7 @@ TEST(secure_boot, lets_a_file_be_opened_only_when_it_is_known_to_be_off)
 	const variable zero{bytes(1, '\0')};
 	const variable one{"\1"};
 	const variable too_long{"\1\1"};
+	const variable unreadable{.unreadable = true};
 	const std::string ignoring = "EFI stub: ERROR: Ignoring DTB from command line.\n";
 	const std::string enabled = "EFI stub: UEFI Secure Boot is enabled.\n" + ignoring;
 	const std::string unknown =
@@ -129,6 +130,7 @@ TEST(secure_boot, lets_a_file_be_opened_only_when_it_is_known_to_be_off)
 		{{}, disabled},
 		{{{u"SecureBoot", zero}}, disabled},
 		{{{u"SecureBoot", too_long}, {u"MokSBStateRT", one}}, unknown},
+		{{{u"SecureBoot", unreadable}}, unknown},
 		{{{u"SecureBoot", one}}, enabled},
 		{{{u"SecureBoot", one}, {u"SetupMode", zero}}, enabled},
 		{{{u"SecureBoot", one}, {u"SetupMode", one}}, disabled},

@@ -436,6 +436,8 @@ uint32_t firmware::get_variable()
 	if (!variables.contains(name) || guid_arg(1) != vendor) return not_found;
 
 	const variable &found = variables.at(name);
+	if (found.unreadable) return device_error;
+
 	const uint32_t room = cpu.ram.word(arg(3));
 	answer(3, found.value.size());
 	if (found.value.size() > room) return buffer_too_small;

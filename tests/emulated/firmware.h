@@ -47,6 +47,7 @@ struct pci_function {
 struct variable {
 	bytes value;
 	bool non_volatile = false;
+	bool unreadable = false;
 };
 
 class firmware {

@@ -21,6 +21,8 @@ const display many_modes{
 		{1920, 1080, bgr},
 		{1920, 1080, rgb},
 		{640, 480, 7},
+		{1024, 1280, rgb}, // as wide as the current one, and tall but not large
+		{2048, 600, rgb},  // wide but not large
 	},
 	1,
 };
@@ -52,16 +54,24 @@ TEST(graphics, a_usable_console_wins_and_else_the_first_usable_output)
 	const display second{{{3, 3, rgb}}};
 	const display console{{{4, 4, rgb}}, 0, true};
 
-	const std::pair<std::vector<display>, std::string> cases[] = {
-		{{unusable_console, first, second}, "2x2"},
-		{{first, console, second}, "4x4"},
+	const std::pair<std::vector<display>, uint16_t> cases[] = {
+		{{unusable_console, first, second}, 2},
+		{{first, console, second}, 4},
 	};
-	for (const auto &[displays, size] : cases) {
+	for (const auto &[displays, side] : cases) {
 		firmware uefi;
 		for (const display &screen : displays)
 			uefi.add_display(screen);
 		uefi.boot();
-		EXPECT_THAT(described_mode(uefi), StartsWith(size));
+
+		// The whole record: the pool hands out dirty memory, and what no field names must be zero.
+		const auto zeros = [](size_t count) { return bytes(count, '\0'); };
+		const uint16_t stride = 4 * (side + 8);
+		EXPECT_EQ(uefi.table_contents(display_guid, region::runtime_data),
+		          zeros(15) + '\x70' + zeros(2) + le16(side) + le16(side) + le16(32) +
+		              le32(0x10000000) + le32(stride * side) + zeros(4) + le16(stride) +
+		              bytes({8, 0, 8, 8, 8, 16, 8, 24}) + zeros(4) + le16(1) + zeros(2) + le32(1) +
+		              zeros(6));
 	}
 }
 
@@ -77,12 +87,13 @@ TEST(graphics, the_request_chooses_the_mode)
 		{u"", current},
 		{u"mode=1", current, "", "QueryMode"},
 		{u"mode=2", "1920x1080-16 red at 11"},
-		{u"mode=8", current, "Requested mode is invalid"},
+		{u"mode=10", current, "Requested mode is invalid"},
 		{u"mode=4", current, "Invalid PixelFormat"},
 		{u"mode=2", current, "Couldn't get mode information", "QueryMode"},
 		{u"mode=2", current, "Failed to set requested mode", "SetMode"},
 		{u"1024x768", current},
 		{u"1024x768-bgr", "1024x768-32 red at 16"},
+		{u"1024x1280", "1024x1280-32 red at 0"},
 		{u"1920x1080-24", "1920x1080-24 red at 16"},
 		{u"1920x1080-rgb", "1920x1080-32 red at 0"},
 		{u"4096x2160", current, "Couldn't find requested mode"},
@@ -106,7 +117,7 @@ TEST(graphics, the_request_chooses_the_mode)
 
 TEST(graphics, the_list_waits_for_a_key_or_ten_seconds)
 {
-	const std::string list = "Available graphics modes are 0-7\n"
+	const std::string list = "Available graphics modes are 0-9\n"
 							 "  * = current mode\n"
 							 "  - = unusable mode\n"
 							 "Mode   0   : Resolution 1024x768-bgr\n"
@@ -116,6 +127,8 @@ TEST(graphics, the_list_waits_for_a_key_or_ten_seconds)
 							 "Mode   4  -: Resolution 4096x2160-blt\n"
 							 "Mode   6   : Resolution 1920x1080-rgb\n"
 							 "Mode   7  -: Resolution 640x480-xxx\n"
+							 "Mode   8   : Resolution 1024x1280-rgb\n"
+							 "Mode   9   : Resolution 2048x600-rgb\n"
 							 "\nPress any key to continue (or wait 10 seconds)\n";
 	const std::string no_key = "EFI stub: ERROR: Unable to read key, continuing in 10 seconds\n";
 

@@ -27,10 +27,12 @@ TEST(uefi_boot, the_firmwares_tree_is_kept_but_for_its_reservations_and_what_is_
 	const node chosen{
 		"chosen", {{"bootargs", text_value("old")}, {"orvex,uefi-mmap-size", "x"}, {"other", "y"}}};
 	const node ram = memory_node({1, 2});
+	const bytes decoy_guid = tree_guid.substr(0, 15) + '\0'; // the firmware lists it first
 
 	for (const auto &[options, bootargs] :
 	     {std::pair{u"", "old"}, {u"quiet \"é\"\nx", "quiet \"é\""}}) {
 		firmware uefi;
+		uefi.add_table(decoy_guid, flatten(root_node(1, 1, {})));
 		uefi.add_table(tree_guid, flatten(root_node(1, 1, {ram, chosen}), 3));
 		uefi.set_options(options);
 		const handover kernel = uefi.boot();

@@ -142,8 +142,12 @@ TEST(memory_map, is_read_into_a_buffer_with_eight_slots_to_spare)
 
 TEST(runtime_map, gives_the_regions_their_addresses_as_the_policy_says)
 {
-	const std::vector<uint64_t> physical{0x1003000, 0x1110000, 0x1200000, 0x1610000, 0x1a00000};
-	const std::vector<uint64_t> packed{0x20003000, 0x20010000, 0x20200000, 0x20600000, 0x20a00000};
+	// The last but one is small, but its offset carries it across a 64 KiB boundary.
+	const std::vector<uint64_t> physical{0x1003000, 0x1110000, 0x1200000, 0x1610000,
+	                                     0x1a00000, 0x1c0f000, 0x1d00000};
+	const std::vector<uint64_t> packed{0x20003000, 0x20010000, 0x20200000, 0x20600000,
+	                                   0x20a00000, 0x20c0f000, 0x20c20000};
+	const std::vector<uint64_t> zeros(physical.size());
 	const struct {
 		const char *name;
 		std::function<void(firmware &)> prepare;
@@ -167,14 +171,15 @@ TEST(runtime_map, gives_the_regions_their_addresses_as_the_policy_says)
 			 f.add_table(rt_properties_guid, le_words({0x80001, 0x80}));
 		 },
 	     packed, true},
-		{"refused", [](firmware &f) { f.fail("SetVirtualAddressMap", 1); }, {0, 0, 0, 0, 0}, false},
+		{"refused", [](firmware &f) { f.fail("SetVirtualAddressMap", 1); }, zeros, false},
 	};
 	for (const auto &[name, prepare, addresses, firmware_is_told] : cases) {
 		SCOPED_TRACE(name);
 		firmware uefi;
 		uefi.regions = {runtime_region(physical[0], 3),   runtime_region(physical[1], 16),
 		                free_region(0x41000000, 0x4000),  runtime_region(physical[2], 1024),
-		                runtime_region(physical[3], 513), runtime_region(physical[4], 512)};
+		                runtime_region(physical[3], 513), runtime_region(physical[4], 512),
+		                runtime_region(physical[5], 2),   runtime_region(physical[6], 1)};
 		uefi.regions[2].virtual_start = 0x77;
 		prepare(uefi);
 		const handover kernel = uefi.boot();

@@ -77,7 +77,8 @@ TEST_P(plain_boot, on_other_processors)
 
 TEST_P(plain_boot, a_kernel_of_many_megabytes)
 {
-	boot(boot_image(sample_kernel(13 << 20)), ram_start + 0x10000, ram_start, usual_destination);
+	// Above 16 MiB, so that every byte of its size counts when the image moves out of its way.
+	boot(boot_image(sample_kernel(17 << 20)), ram_start + 0x10000, ram_start, usual_destination);
 }
 
 TEST_P(plain_boot, a_kernel_of_one_instruction)
