@@ -57,6 +57,9 @@ TEST_F(make_image, follows_its_input_and_refuses_a_bad_one_in_one_line)
 	EXPECT_TRUE(image_made_with({"ZERO_INIT=0x10"}) == image_made_with({"ZERO_INIT=016"}));
 	EXPECT_TRUE(image_made_with({"ZERO_INIT=33528952"}) != first);
 
+	fs::copy(kernel, project + "-"); // a file's name here, not standard input
+	EXPECT_TRUE(image_made_with({"KERNEL=-"}) == first);
+
 	// Of the same size, and older than the image.
 	const auto written = fs::last_write_time(kernel);
 	write_file(kernel, filler(4999) + "!");
@@ -70,7 +73,8 @@ TEST_F(make_image, follows_its_input_and_refuses_a_bad_one_in_one_line)
 		{"KERNEL=" + folder / "missing", "is not a file"},
 		{"KERNEL=" + folder / "empty", "is empty"},
 		{"KERNEL=" + out, "would replace the kernel"},
-		{"OUT=" + project, "not a file"},
+		{"OUT=" + folder / "a project", "not a file"},
+		{"OUT=new/", "not of a folder"},
 		{"ZERO_INIT=12k", "must be a number"},
 		{"ZERO_INIT=-1", "must be a number"},
 		{"ZERO_INIT=18446744073709551616", "must be a number"},
@@ -80,6 +84,23 @@ TEST_F(make_image, follows_its_input_and_refuses_a_bad_one_in_one_line)
 		EXPECT_NE(make({setting}), 0) << setting;
 		EXPECT_THAT(output, MatchesRegex("error: [^\n]*" + words + "[^\n]*\nmake[^\n]*\n"));
 		EXPECT_TRUE(read_file(out) == last);
+	}
+}
+
+TEST_F(make_image, says_what_set_up_needs_when_there_is_no_archive)
+{
+	fs::remove_all(project + "build/libraries");
+	write_file(folder / "apt.conf", "Dir::Etc \"" + folder / "" + "\";\n");
+
+	const std::pair<std::string, std::string> cases[] = {
+		{"", "name none"},
+		{"deb file:/no/such/archive bookworm main\n", "could reach and verify none"},
+	};
+	for (const auto &[sources, words] : cases) {
+		write_file(folder / "sources.list", sources);
+		EXPECT_NE(make({"APT_CONFIG=" + folder / "apt.conf"}), 0);
+		EXPECT_THAT(output,
+		            ContainsRegex("\nerror: [^\n]*Debian 12[^\n]*" + words + "\nmake[^\n]*\n$"));
 	}
 }
 
